@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs, on a Debian 12 machine, every package that building Pictora, running it and running its
+# tests need. Only missing packages are passed to apt-get, so a second run has nothing to do.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ make pkg-config qt6-base-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libwebp-dev libgtest-dev libgmock-dev
+  libbenchmark-dev
+  # run: Qt's platform plugins, the Chinese faces the interface and the overlay text use
+  qt6-qpa-plugins fonts-noto-cjk fonts-arphic-ukai fonts-dejavu-core xdg-utils
+  # tests and screenshots: a virtual X server, sanitizer and fuzzer runtimes
+  xvfb xauth x11-apps clang libclang-rt-14-dev
+)
+
+missing=()
+while IFS= read -r line; do
+  missing+=("$line")
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null \
+           | awk '$1 == "ii" { print $2 }' \
+           | sort | comm -13 - <(printf '%s\n' "${packages[@]}" | sort))
+
+if [ "${#missing[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,93 @@
+// Bitmap: a picture held by the codec platform, either decoded from a file (it owns its pixels)
+// or laid over pixels that a caller owns (CreateBitmapFromScan0), in one of the formats of
+// pixel_format.h, with its palette and the metadata the file carried.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/codec/pixel_format.h"
+#include "platform/codec/status.h"
+
+namespace codec {
+
+// Largest decoded picture a decoder accepts, checked from the header before any pixel memory is
+// taken: each side at most kMaxDimension and the decoded pixels at most kMaxDecodedBytes.
+inline constexpr std::uint32_t kMaxDimension = 65535;
+inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{1} << 30;
+
+// True when a width x height picture in `format` fits the budget above.
+bool FitsDecodeBudget(std::uint64_t width, std::uint64_t height, PixelFormat format);
+
+// Palette of an indexed bitmap: Count entries of 32-bit ARGB (0xAARRGGBB).
+struct ColorPalette {
+  enum : std::uint32_t { kHasAlpha = 1, kGrayScale = 2, kHalftone = 4 };
+  std::uint32_t Flags = 0;
+  std::uint32_t Count = 0;
+  std::array<std::uint32_t, 256> Entries{};
+};
+
+// What a file carried besides its pixels. Decoders fill it; encoders that can hold it write it.
+struct ImageMetadata {
+  std::vector<std::uint8_t> exif;  // TIFF-structured EXIF block, without the "Exif\0\0" marker
+  std::vector<std::uint8_t> xmp;   // XMP packet (UTF-8 XML)
+  std::vector<std::uint8_t> icc;   // ICC colour profile
+  int orientation = 1;             // EXIF orientation 1-8 as the file said; 1 when none
+  int jpeg_quality = 0;            // estimated quality 1-100 of a JPEG source; 0 when not a JPEG
+  int jpeg_h_sampling = 0;         // luma sampling factors of a JPEG source (2,2 = 4:2:0); 0 when none
+  int jpeg_v_sampling = 0;
+  bool Empty() const { return exif.empty() && xmp.empty() && icc.empty(); }
+};
+
+class Bitmap {
+ public:
+  // A new bitmap that owns zeroed pixels. Fails with OutOfMemory or InvalidParameter (a zero
+  // side, or a size past the decode budget).
+  static Status Create(int width, int height, PixelFormat format, std::unique_ptr<Bitmap>* out);
+
+  // A bitmap over pixels that the caller owns and keeps alive longer than the bitmap. `stride` is
+  // the signed byte distance from one row to the next (negative for a bottom-up buffer whose top
+  // row `scan0` is the last in memory). Drawing on the bitmap writes into those pixels.
+  static Status FromScan0(int width, int height, int stride, PixelFormat format, std::uint8_t* scan0,
+                          std::unique_ptr<Bitmap>* out);
+
+  Bitmap(const Bitmap&) = delete;
+  Bitmap& operator=(const Bitmap&) = delete;
+  ~Bitmap();
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  PixelFormat Format() const { return format_; }
+  int Stride() const { return stride_; }  // signed, bytes from row y to row y + 1
+  std::uint8_t* Row(int y) { return scan0_ + static_cast<std::ptrdiff_t>(y) * stride_; }
+  const std::uint8_t* Row(int y) const { return scan0_ + static_cast<std::ptrdiff_t>(y) * stride_; }
+  std::uint8_t* Scan0() { return scan0_; }
+  const std::uint8_t* Scan0() const { return scan0_; }
+
+  const ColorPalette& Palette() const { return palette_; }
+  void SetPalette(const ColorPalette& palette) { palette_ = palette; }
+
+  ImageMetadata& Metadata() { return metadata_; }
+  const ImageMetadata& Metadata() const { return metadata_; }
+
+  // Byte size of the palette record as the platform reports it: the two header words plus Count
+  // entries (at least one entry's room, as the platform does for an empty palette).
+  std::uint32_t PaletteSize() const;
+
+ private:
+  Bitmap() = default;
+
+  int width_ = 0;
+  int height_ = 0;
+  int stride_ = 0;
+  PixelFormat format_ = kPixelFormatUndefined;
+  std::uint8_t* scan0_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> owned_;  // null when the pixels are the caller's
+  ColorPalette palette_;
+  ImageMetadata metadata_;
+};
+
+}  // namespace codec

@@ -1,0 +1,121 @@
+// The codec platform: decoding image files into bitmaps, reading their pixels in a chosen format,
+// drawing one bitmap onto another with format conversion, the decoder and encoder lists, and
+// encoding a bitmap into a file. Decoders are chosen by the file's content, never its name.
+//
+// Every operation is safe to call from several threads at once on different bitmaps.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/codec/bitmap.h"
+#include "platform/codec/guid.h"
+#include "platform/codec/pixel_format.h"
+#include "platform/codec/status.h"
+
+namespace codec {
+
+// --- Start-up -------------------------------------------------------------------------------
+// Starts the platform and gives a non-zero token; Shutdown with that token ends that start.
+// Starting is cheap and may happen many times in one process; the other operations work whether
+// or not a start is in force, the token only tells the caller that a start succeeded.
+Status GdiplusStartup(std::uintptr_t* token);
+void GdiplusShutdown(std::uintptr_t token);
+
+// --- Decoding -------------------------------------------------------------------------------
+// Decodes the first frame (page) of the file at `path` (a narrow path, bytes as the file system
+// takes them). On Ok, *out holds the picture in the format the file really holds (see
+// DecodedFormat below) with its palette and metadata. FileNotFound / AccessDenied when the file
+// cannot be opened, UnknownImageFormat when no decoder accepts its content, OutOfMemory or
+// ValueOverflow when the picture passes the decode budget, GenericError for a damaged file.
+// A colour profile in the file is kept in the metadata and never applied.
+Status CreateBitmapFromFile(const char* path, std::unique_ptr<Bitmap>* out);
+
+// The same from bytes in memory.
+Status CreateBitmapFromMemory(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+
+// --- Pixel access -----------------------------------------------------------------------------
+struct Rect {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+enum ImageLockMode : std::uint32_t { kImageLockModeRead = 1, kImageLockModeWrite = 2 };
+
+struct BitmapData {
+  std::uint32_t Width = 0;
+  std::uint32_t Height = 0;
+  std::int32_t Stride = 0;  // signed bytes from one locked row to the next
+  PixelFormat PixelFormat = kPixelFormatUndefined;
+  void* Scan0 = nullptr;    // first locked row
+  void* Reserved = nullptr;
+};
+
+// Locks `rect` of `bitmap` (the whole bitmap when rect is null) for reading in `format`. In the
+// bitmap's own format the locked rows are the bitmap's; in another format (32-bit RGB, 32-bit
+// ARGB or 32-bit PARGB) they are a converted copy that UnlockBits releases. One lock at a time.
+Status BitmapLockBits(Bitmap& bitmap, const Rect* rect, std::uint32_t flags, PixelFormat format,
+                      BitmapData* data);
+Status BitmapUnlockBits(Bitmap& bitmap, BitmapData* data);
+
+// A drawing surface on a bitmap whose format is 32-bit RGB, 32-bit ARGB, 32-bit PARGB or 24-bit
+// RGB. DrawImage converts every pixel of `source` (any format, palettes applied) to the target's
+// format and writes it at (x, y), clipped to the target; alpha sources are composited over the
+// target's pixels as straight-alpha "source over" (an opaque source replaces them).
+class Graphics {
+ public:
+  static Status FromImage(Bitmap* target, std::unique_ptr<Graphics>* out);
+  Status DrawImage(const Bitmap& source, int x, int y);
+
+ private:
+  explicit Graphics(Bitmap* target) : target_(target) {}
+  Bitmap* target_;
+};
+
+// --- Codec lists ------------------------------------------------------------------------------
+// One record per codec, in the platform's layout. The text fields point into the same block
+// that holds the records (after the last record), so the block is self-contained.
+struct ImageCodecInfo {
+  Guid Clsid;
+  Guid FormatID;
+  const char16_t* CodecName;
+  const char16_t* DllName;
+  const char16_t* FormatDescription;  // "BMP", "JPEG", "GIF", "TIFF", "PNG", "ICO", "WEBP"
+  const char16_t* FilenameExtension;  // ";"-separated patterns, e.g. "*.TIF;*.TIFF"
+  const char16_t* MimeType;
+  std::uint32_t Flags;                // kCodecEncoder, kCodecDecoder, kCodecSupportBitmap, kCodecBuiltin
+  std::uint32_t Version;
+  std::uint32_t SigCount;
+  std::uint32_t SigSize;
+  const std::uint8_t* SigPattern;
+  const std::uint8_t* SigMask;
+};
+
+enum : std::uint32_t {
+  kCodecEncoder = 0x1,
+  kCodecDecoder = 0x2,
+  kCodecSupportBitmap = 0x4,
+  kCodecBuiltin = 0x10000,
+};
+
+// Number of decoders and the byte size of the block that holds their records and texts.
+Status GetImageDecodersSize(std::uint32_t* count, std::uint32_t* size);
+// Fills `size` bytes at `decoders` (count records, then texts). InvalidParameter when count or
+// size is not what GetImageDecodersSize gave.
+Status GetImageDecoders(std::uint32_t count, std::uint32_t size, ImageCodecInfo* decoders);
+Status GetImageEncodersSize(std::uint32_t* count, std::uint32_t* size);
+Status GetImageEncoders(std::uint32_t count, std::uint32_t size, ImageCodecInfo* encoders);
+
+// --- Encoding ---------------------------------------------------------------------------------
+// Encoder parameters: only the JPEG/WebP quality (0-100) is understood.
+struct EncoderParameters {
+  int quality = -1;  // -1: the encoder's default
+};
+
+// Encodes `bitmap` with the encoder whose class id is `clsid` into the file at `path` (created or
+// truncated). The bitmap's metadata is written where the format can hold it. On failure a
+// partly written file may remain at `path`: callers that need atomic results write to a
+// temporary name and rename it (CRasterImage::Save does).
+Status SaveImageToFile(const Bitmap& bitmap, const char* path, const Guid& clsid,
+                       const EncoderParameters* parameters);
+
+}  // namespace codec

@@ -1,0 +1,49 @@
+// The per-format decoders and encoders behind codec.h. Each lives in a file of its own
+// (bmp_decoder.cpp, jpeg_encoder.cpp, ...). Internal to the codec layer.
+//
+// Decoders receive the whole file in memory, already recognised by its magic bytes, and must
+// treat every byte as hostile: bounds-check every read, check FitsDecodeBudget() before taking
+// pixel memory, never loop without progress. They report the format the file really holds
+// (palette files stay indexed with their palette unless they have transparent entries, which
+// decode as 32-bit ARGB; 16-bit-per-channel files decode as 48-bit RGB / 64-bit ARGB / 16-bit
+// grey) and fill Bitmap::Metadata() with the EXIF, XMP and ICC bytes they find.
+//
+// Encoders accept a bitmap of any format (they read it through BitmapLockBits in the format they
+// need, or its palette for indexed output) and write the whole file to `file`; they write the
+// bitmap's metadata where the format can hold it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "platform/codec/bitmap.h"
+#include "platform/codec/codec.h"
+
+namespace codec {
+
+bool IsBmp(const std::uint8_t* data, std::size_t size);   // "BM" (also OS/2 "BA"/"CI"/"CP"/"IC"/"PT")
+bool IsIco(const std::uint8_t* data, std::size_t size);   // 00 00 01 00 and a sane entry count
+bool IsJpeg(const std::uint8_t* data, std::size_t size);  // FF D8 FF
+bool IsPng(const std::uint8_t* data, std::size_t size);   // 89 'PNG' 0D 0A 1A 0A
+bool IsGif(const std::uint8_t* data, std::size_t size);   // "GIF87a" / "GIF89a"
+bool IsTiff(const std::uint8_t* data, std::size_t size);  // "II*\0" / "MM\0*"
+bool IsWebp(const std::uint8_t* data, std::size_t size);  // "RIFF" .... "WEBP"
+
+Status DecodeBmp(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+Status DecodeIco(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+Status DecodeJpeg(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+Status DecodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+Status DecodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+Status DecodeTiff(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+Status DecodeWebp(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+
+Status EncodeBmp(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
+Status EncodeJpeg(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
+Status EncodePng(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
+Status EncodeGif(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
+Status EncodeTiff(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
+Status EncodeWebp(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
+
+}  // namespace codec
