@@ -48,4 +48,8 @@ class StampWindow {
   virtual bool IsAngleEditEnabled() = 0;
   // Opens the target folder in the desktop's file manager.
   virtual void OpenFolder(const std::string& folder) = 0;
+  // How many files RunStamping stamps at once (worker threads, each with its own images,
+  // contexts and fonts). The window shows every result from the thread that called
+  // RunStamping, in list order, whatever the number. 1 unless a window asks for more.
+  virtual int StampJobs() { return 1; }
 };

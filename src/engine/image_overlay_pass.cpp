@@ -1,0 +1,42 @@
+#include "engine/image_overlay_pass.h"
+
+#include "engine/per_file_steps.h"
+#include "engine/stamp_pass.h"
+
+std::unique_ptr<ImageOverlayPass> BeginImageOverlayPass(const StampSettings& settings, double theta) {
+  auto pass = std::make_unique<ImageOverlayPass>();
+  pass->SourceFolder = settings.SourceFolder;
+  pass->TargetFolder = settings.TargetFolder;
+  pass->Alpha = AlphaFromTransparency(settings.Transparency);
+
+  pass->WindowDc = gdi::Dc::GetDC();
+  if (FAILED(pass->OverlayPicture.Load(settings.OverlayImagePath.c_str()))) return nullptr;
+  pass->ImageDc = gdi::Dc::CreateCompatibleDC(pass->WindowDc.get());
+  pass->OverlayDc = gdi::Dc::CreateCompatibleDC(pass->WindowDc.get());
+
+  pass->OverlayWidth = pass->OverlayPicture.GetWidth();
+  pass->OverlayHeight = pass->OverlayPicture.GetHeight();
+  if (pass->OverlayPicture.GetBitmapHandle())
+    pass->PreviousOverlayBitmap = pass->OverlayDc->SelectObject(pass->OverlayPicture.GetBitmapHandle());
+  pass->Blend = ConstantBlend(pass->Alpha, pass->OverlayPicture.HasAlpha());
+
+  // World transforms apply only in the advanced mode.
+  pass->ImageDc->SetGraphicsMode(gdi::GM_ADVANCED);
+  pass->Identity = gdi::XFORM{};
+  pass->Turn = TurnTransform(theta);
+  return pass;
+}
+
+ImageOverlayPass::~ImageOverlayPass() {
+  if (OverlayDc && PreviousOverlayBitmap) OverlayDc->SelectObject(PreviousOverlayBitmap);
+  OverlayPicture.Destroy();
+  WindowDc.reset();
+  ImageDc.reset();
+  OverlayDc.reset();
+  FileImage.Destroy();
+}
+
+void ReportUnreadableOverlay(StampWindow& window) {
+  window.MessageBox(kOverlayUnreadableText, kInputWarningCaption, kMbOk | kMbIconExclamation);
+  window.SetFocus(kIdOverlayImageEdit);
+}

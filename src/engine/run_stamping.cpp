@@ -1,0 +1,42 @@
+#include "engine/run_stamping.h"
+
+#include "engine/check_inputs.h"
+#include "engine/per_file_steps.h"
+#include "engine/scan_source_folder.h"
+#include "engine/stamp_pass.h"
+
+void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) {
+  if (!CheckInputs(settings, window)) return;
+
+  state.StampedCount = 0;
+  window.SetItemText(kIdStampedLabel, FormatCount(0));
+  state.FailedCount = 0;
+  window.SetItemText(kIdFailedLabel, FormatCount(0));
+
+  // A list released by Exit (the window stayed open because its OK step refused) is never
+  // walked: no list means scan again, whatever LastScannedFolder says.
+  if (settings.SourceFolder != state.LastScannedFolder || settings.RescanEveryRun == 1 || !state.FileListHead) {
+    ReleaseFileList(state);
+    ScanSourceFolder(settings, state, window);
+    state.LastScannedFolder = settings.SourceFolder;
+  }
+
+  if (state.FoundCount == 0) {
+    window.MessageBox(kEmptyFolderText, kEmptyFolderCaption, kMbOk | kMbIconExclamation);
+    return;
+  }
+
+  window.EnableItem(kIdRunButton, false);
+  window.EnableItem(kIdExitButton, false);
+  if (RunRenderer(settings, state, window, window.StampJobs()) != 0) {
+    // The same words whatever the counters say: labels 1054 and 1055 tell the outcome.
+    if (settings.OpenTargetWhenDone == 1) {
+      window.MessageBox(kDoneOpenText, kDoneCaption, kMbOk | kMbIconInformation);
+      window.OpenFolder(settings.TargetFolder);
+    } else {
+      window.MessageBox(kDoneText, kDoneCaption, kMbOk | kMbIconInformation);
+    }
+  }
+  window.EnableItem(kIdRunButton, true);
+  window.EnableItem(kIdExitButton, true);
+}

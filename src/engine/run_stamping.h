@@ -1,0 +1,19 @@
+// The run command: checks the inputs, brings the file list up to date, lets the renderer for
+// the chosen overlay stamp every listed file, and reports completion.
+#pragma once
+
+#include "engine/run_state.h"
+#include "engine/stamp_settings.h"
+#include "engine/stamp_window.h"
+
+inline constexpr const char* kEmptyFolderText = "源文件夹为空或没有合适的图像文件，请重新指定。";
+inline constexpr const char* kEmptyFolderCaption = "警告";
+inline constexpr const char* kDoneOpenText = "水印添加完毕！\n\n点击确定自动打开目标文件夹。";
+inline constexpr const char* kDoneText = "水印添加完毕！";
+inline constexpr const char* kDoneCaption = "消息";
+
+// One whole batch, with window.StampJobs() files at once. The folder is scanned again when its
+// text differs byte for byte from the one last scanned, when RescanEveryRun is 1, or when no
+// list exists (the Exit command may have released it while the window stayed open). The run
+// and exit buttons are disabled while the renderer works and enabled again afterwards.
+void RunStamping(StampSettings& settings, RunState& state, StampWindow& window);

@@ -1,0 +1,17 @@
+// The scan of the source folder: lists the files directly inside SourceFolder that decode as
+// images, whatever their names, in the folder's sorted order.
+#pragma once
+
+#include "engine/run_state.h"
+#include "engine/stamp_settings.h"
+#include "engine/stamp_window.h"
+
+inline constexpr const char* kScanningCaption = "正在搜索图像文件:";
+inline constexpr const char* kTotalCaption = "总共:";
+
+// Builds a new list in state.FileListHead (the caller has released the old one) and counts it in
+// FoundCount, showing the count in label 1053 as it grows and "正在搜索图像文件:" in label 1056
+// while it runs ("总共:" afterwards). Folders are skipped; a file is listed when it decodes; a
+// folder that cannot be read gives the empty list (the sentinel alone). One image object serves
+// every trial and holds at most one decoded picture at a time.
+void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window);
