@@ -14,12 +14,16 @@
 
 namespace codec {
 
+struct Rect;
+struct BitmapData;
+
 // Largest decoded picture a decoder accepts, checked from the header before any pixel memory is
 // taken: each side at most kMaxDimension and the decoded pixels at most kMaxDecodedBytes.
 inline constexpr std::uint32_t kMaxDimension = 65535;
 inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{1} << 30;
 
-// True when a width x height picture in `format` fits the budget above.
+// True when a width x height picture in `format` fits the budget above (a zero side does not:
+// it is no picture at all).
 bool FitsDecodeBudget(std::uint64_t width, std::uint64_t height, PixelFormat format);
 
 // Palette of an indexed bitmap: Count entries of 32-bit ARGB (0xAARRGGBB).
@@ -88,6 +92,20 @@ class Bitmap {
   std::unique_ptr<std::uint8_t[]> owned_;  // null when the pixels are the caller's
   ColorPalette palette_;
   ImageMetadata metadata_;
+
+  // The one lock that BitmapLockBits may hold: its rectangle, format and mode, and the converted
+  // copy of the locked pixels when the lock is in a format other than the bitmap's own.
+  friend Status BitmapLockBits(Bitmap&, const Rect*, std::uint32_t, PixelFormat, BitmapData*);
+  friend Status BitmapUnlockBits(Bitmap&, BitmapData*);
+  struct LockState {
+    bool locked = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::uint32_t flags = 0;
+    PixelFormat format = kPixelFormatUndefined;
+    std::unique_ptr<std::uint8_t[]> copy;  // null when the lock is on the bitmap's own rows
+    int copy_stride = 0;
+  };
+  LockState lock_;
 };
 
 }  // namespace codec

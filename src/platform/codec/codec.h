@@ -45,7 +45,7 @@ struct BitmapData {
   std::uint32_t Width = 0;
   std::uint32_t Height = 0;
   std::int32_t Stride = 0;  // signed bytes from one locked row to the next
-  PixelFormat PixelFormat = kPixelFormatUndefined;
+  ::codec::PixelFormat PixelFormat = kPixelFormatUndefined;
   void* Scan0 = nullptr;    // first locked row
   void* Reserved = nullptr;
 };

@@ -1,0 +1,69 @@
+#include "platform/codec/bitmap.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "platform/codec/pixel_convert.h"
+
+namespace codec {
+
+bool FitsDecodeBudget(std::uint64_t width, std::uint64_t height, PixelFormat format) {
+  if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) return false;
+  const int bits = GetPixelFormatSize(format);
+  if (bits == 0) return false;
+  // Rows are held in whole 32-bit words, as Create lays them out.
+  const std::uint64_t row = (width * static_cast<std::uint64_t>(bits) + 31) / 32 * 4;
+  return row * height <= kMaxDecodedBytes;
+}
+
+Bitmap::~Bitmap() = default;
+
+Status Bitmap::Create(int width, int height, PixelFormat format, std::unique_ptr<Bitmap>* out) {
+  if (out == nullptr || width <= 0 || height <= 0 || !IsKnownPixelFormat(format)) {
+    return Status::InvalidParameter;
+  }
+  if (!FitsDecodeBudget(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), format)) {
+    return Status::InvalidParameter;
+  }
+  const std::uint64_t stride = (static_cast<std::uint64_t>(width) * GetPixelFormatSize(format) + 31) / 32 * 4;
+  const std::uint64_t bytes = stride * static_cast<std::uint64_t>(height);
+  std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[bytes]());
+  if (!pixels) return Status::OutOfMemory;
+  std::unique_ptr<Bitmap> bitmap(new (std::nothrow) Bitmap());
+  if (!bitmap) return Status::OutOfMemory;
+  bitmap->width_ = width;
+  bitmap->height_ = height;
+  bitmap->stride_ = static_cast<int>(stride);
+  bitmap->format_ = format;
+  bitmap->scan0_ = pixels.get();
+  bitmap->owned_ = std::move(pixels);
+  *out = std::move(bitmap);
+  return Status::Ok;
+}
+
+Status Bitmap::FromScan0(int width, int height, int stride, PixelFormat format, std::uint8_t* scan0,
+                         std::unique_ptr<Bitmap>* out) {
+  if (out == nullptr || scan0 == nullptr || width <= 0 || height <= 0 || !IsKnownPixelFormat(format)) {
+    return Status::InvalidParameter;
+  }
+  // A row must hold its pixels; the caller's buffer is trusted beyond that.
+  const std::uint64_t magnitude = stride < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(stride))
+                                             : static_cast<std::uint64_t>(stride);
+  if (magnitude < RowBytes(static_cast<std::uint32_t>(width), format)) return Status::InvalidParameter;
+  std::unique_ptr<Bitmap> bitmap(new (std::nothrow) Bitmap());
+  if (!bitmap) return Status::OutOfMemory;
+  bitmap->width_ = width;
+  bitmap->height_ = height;
+  bitmap->stride_ = stride;
+  bitmap->format_ = format;
+  bitmap->scan0_ = scan0;
+  *out = std::move(bitmap);
+  return Status::Ok;
+}
+
+std::uint32_t Bitmap::PaletteSize() const {
+  const std::uint32_t entries = palette_.Count == 0 ? 1 : palette_.Count;
+  return 8 + 4 * entries;
+}
+
+}  // namespace codec

@@ -1,0 +1,94 @@
+// CreateBitmapFromFile / CreateBitmapFromMemory: read the file, pick the decoder by content.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "platform/codec/codec.h"
+#include "platform/codec/codec_table.h"
+
+namespace codec {
+namespace {
+
+// Largest file that is read at all. Compressed pictures within the decode budget are far
+// smaller; a larger file is refused before any memory is taken for it. The file is read rather
+// than mapped so that another program shortening it meanwhile cannot fault this one.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+Status OpenStatus(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return Status::FileNotFound;
+    case EACCES:
+    case EPERM:
+      return Status::AccessDenied;
+    case ENOMEM:
+      return Status::OutOfMemory;
+    default:
+      return Status::Win32Error;
+  }
+}
+
+}  // namespace
+
+Status CreateBitmapFromMemory(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+  if (out == nullptr || (data == nullptr && size != 0)) return Status::InvalidParameter;
+  for (const CodecTableEntry& entry : CodecTable()) {
+    if (entry.recognise(data, size)) {
+      std::unique_ptr<Bitmap> bitmap;
+      const Status status = entry.decode(data, size, &bitmap);
+      if (status != Status::Ok) return status;
+      if (!bitmap) return Status::GenericError;
+      *out = std::move(bitmap);
+      return Status::Ok;
+    }
+  }
+  return Status::UnknownImageFormat;
+}
+
+Status CreateBitmapFromFile(const char* path, std::unique_ptr<Bitmap>* out) {
+  if (path == nullptr || out == nullptr) return Status::InvalidParameter;
+  if (*path == '\0') return Status::FileNotFound;
+  FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) return OpenStatus(errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return Status::Win32Error;
+  // A folder, pipe or device is no picture; reading a FIFO could also block forever.
+  if (!S_ISREG(info.st_mode)) return Status::UnknownImageFormat;
+  if (info.st_size <= 0) return Status::UnknownImageFormat;
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) return Status::OutOfMemory;
+  const std::size_t capacity = static_cast<std::size_t>(info.st_size);
+  std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[capacity]);
+  if (!bytes) return Status::OutOfMemory;
+  // The file may have shrunk since fstat: decode what is really there.
+  std::size_t size = 0;
+  while (size < capacity) {
+    const ssize_t got = ::read(fd.get(), bytes.get() + size, capacity - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Status::Win32Error;
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  return CreateBitmapFromMemory(bytes.get(), size, out);
+}
+
+}  // namespace codec
