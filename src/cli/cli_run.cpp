@@ -1,0 +1,107 @@
+#include "cli/cli_run.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "cli/terminal_window.h"
+#include "engine/run_state.h"
+#include "engine/run_stamping.h"
+#include "platform/gdi/font.h"
+
+namespace {
+
+int OnlineCores() {
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+}  // namespace
+
+bool AngleAppliesTo(const StampSettings& settings) {
+  return settings.PlacementMode != 0 || settings.AnchorCell == 4;
+}
+
+void ApplyCliOptions(const CliOptions& options, StampSettings* settings) {
+  settings->SourceFolder = options.source_folder;
+  settings->TargetFolder = options.target_folder;
+  settings->Transparency = options.transparency;
+  settings->OverlayKind = options.has_image ? 1 : 0;
+  settings->OverlayText = options.text;
+  settings->OverlayImagePath = options.image_path;
+  settings->Angle = options.angle;
+  settings->AnchorCell = options.anchor_cell;
+  settings->PlacementMode = options.tile ? 2 : options.exact ? 1 : 0;
+  settings->ExactX = options.exact_x;
+  settings->ExactY = options.exact_y;
+  settings->OpenTargetWhenDone = options.open_when_done ? 1 : 0;
+  settings->RescanEveryRun = 1;
+  settings->TextColor = options.color;
+
+  // The font as the window's font dialog would hand it over: the point size for the screen at
+  // 96 dpi, then the style fields.
+  gdi::HFONT base = gdi::CreatePointFont(static_cast<int>(std::lround(options.font_points * 10)),
+                                         options.font_face.c_str());
+  gdi::LOGFONT description{};
+  gdi::GetObject(base, sizeof(description), &description);
+  description.lfWeight = options.bold ? gdi::FW_BOLD : gdi::FW_NORMAL;
+  description.lfItalic = options.italic ? 1 : 0;
+  description.lfUnderline = options.underline ? 1 : 0;
+  description.lfStrikeOut = options.strikeout ? 1 : 0;
+  settings->TextFont = gdi::CreateFontIndirect(description);
+}
+
+int RunCli(const std::string& program, const std::vector<std::string>& args, std::FILE* out,
+           std::FILE* err) {
+  CliOptions options;
+  std::string error;
+  if (!ParseCliOptions(args, &options, &error)) {
+    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
+                 error.c_str(), program.c_str());
+    return kExitUsage;
+  }
+  if (options.show_help) {
+    std::fputs(CliUsage(program).c_str(), out);
+    return kExitAllStamped;
+  }
+  if (options.show_version) {
+    std::fputs("pictora-cli 1.0\n", out);
+    return kExitAllStamped;
+  }
+
+  StampSettings settings;
+  ApplyCliOptions(options, &settings);
+  if (options.angle_given && options.angle != 0.0 && !AngleAppliesTo(settings)) {
+    std::fprintf(err,
+                 "%s: warning: the angle is not applied at a corner or edge anchor; "
+                 "use --anchor center, --at or --tile to turn the overlay\n",
+                 program.c_str());
+  }
+
+  TerminalWindow::Settings window_settings;
+  window_settings.quiet = options.quiet;
+  window_settings.show_progress = !options.quiet && isatty(fileno(err));
+  window_settings.create_target = options.create_target;
+  window_settings.open_when_done = options.open_when_done;
+  window_settings.angle_edit_enabled = AngleAppliesTo(settings);
+  const int jobs = options.jobs > 0 ? options.jobs : OnlineCores();
+  window_settings.jobs = jobs;
+  TerminalWindow window(err, window_settings);
+
+  RunState state;
+  const auto started = std::chrono::steady_clock::now();
+  RunStamping(settings, state, window);
+  window.FinishProgress();
+  if (window.Rejected() || !window.Completed()) return kExitUsage;
+
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (!options.quiet) {
+    std::fprintf(err, "%s: %d found, %d stamped, %d failed in %.2f s (%d jobs) -> %s\n",
+                 program.c_str(), state.FoundCount, state.StampedCount, state.FailedCount, seconds,
+                 jobs, settings.TargetFolder.c_str());
+  }
+  return state.FailedCount > 0 ? kExitSomeFailed : kExitAllStamped;
+}

@@ -1,0 +1,77 @@
+#include "cli/terminal_window.h"
+
+#include <cstdlib>
+
+#include "platform/shell/shell.h"
+
+namespace {
+
+int ParseCount(const std::string& text) { return std::atoi(text.c_str()); }
+
+// The texts the engine shows when a run ends normally; everything else stops the run.
+constexpr const char* kCompletionCaption = "消息";
+
+}  // namespace
+
+TerminalWindow::TerminalWindow(std::FILE* err, const Settings& settings)
+    : err_(err), settings_(settings), started_(std::chrono::steady_clock::now()) {}
+
+void TerminalWindow::SetItemText(int id, const std::string& text) {
+  switch (id) {
+    case kIdFoundLabel: found_ = ParseCount(text); break;
+    case kIdStampedLabel: stamped_ = ParseCount(text); break;
+    case kIdFailedLabel: failed_ = ParseCount(text); break;
+    default: return;  // the scan caption
+  }
+  DrawBar();
+}
+
+void TerminalWindow::SetProgress(int position) {
+  progress_ = position;
+  DrawBar();
+}
+
+void TerminalWindow::DrawBar() {
+  if (!settings_.show_progress) return;
+  constexpr int kWidth = 30;
+  const int filled = progress_ * kWidth / 100;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  const double rate = seconds > 0 ? (stamped_ + failed_) / seconds : 0.0;
+  std::fprintf(err_, "\r[%.*s%*s] %3d%%  found %d  stamped %d  failed %d  %.1f files/s ", filled,
+               "##############################", kWidth - filled, "", progress_, found_, stamped_,
+               failed_, rate);
+  std::fflush(err_);
+  bar_drawn_ = true;
+}
+
+void TerminalWindow::FinishProgress() {
+  if (bar_drawn_) {
+    std::fputs("\r\033[K", err_);
+    bar_drawn_ = false;
+  }
+}
+
+int TerminalWindow::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
+  if (caption == kCompletionCaption) {
+    completed_ = true;
+    return kIdOk;
+  }
+  FinishProgress();
+  if ((style & 0xF) == kMbYesNo) {
+    // The only question is whether to create the missing target folder.
+    if (settings_.create_target) return kIdYes;
+    std::fprintf(err_, "%s: %s\n(give --create-target to create it)\n", caption.c_str(), text.c_str());
+    rejected_ = true;
+    return kIdNo;
+  }
+  std::fprintf(err_, "%s: %s\n", caption.empty() ? "pictora-cli" : caption.c_str(), text.c_str());
+  rejected_ = true;
+  return kIdOk;
+}
+
+void TerminalWindow::OpenFolder(const std::string& folder) {
+  if (settings_.open_when_done && !shell::OpenInFileManager(folder)) {
+    std::fprintf(err_, "pictora-cli: could not open %s in the file manager\n", folder.c_str());
+  }
+}
