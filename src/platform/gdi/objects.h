@@ -49,7 +49,7 @@ class DibSection {
   void SetAlphaInUse(bool in_use) { alpha_in_use_ = in_use; }
 
   bool Deleted() const { return !bits_; }
-  Dc* SelectedInto() const { return selected_into_; }
+  Dc* SelectedInto() const { return selected_into_.load(std::memory_order_acquire); }
 
   // Counts changes to the pixels or colour table, so caches keyed on a bitmap can tell when they
   // are stale. Drawing operations bump it.
@@ -67,7 +67,10 @@ class DibSection {
   std::uint32_t masks_[3] = {};
   RGBQUAD color_table_[256] = {};
   std::unique_ptr<std::uint8_t[]> bits_;
-  Dc* selected_into_ = nullptr;
+  // Selection and deletion are decided under this lock, so that two contexts on two threads can
+  // never both take the bitmap, nor a deletion race a selection.
+  mutable std::mutex state_mutex_;
+  std::atomic<Dc*> selected_into_{nullptr};
   std::atomic<std::uint64_t> generation_{0};
 };
 
