@@ -23,7 +23,11 @@ inline constexpr int kErrorAlreadyExists = 183;   // the path exists already (fo
 inline constexpr int kErrorCancelled = 1223;
 
 // Creates the folder `path` and every missing parent. Only absolute paths are accepted.
-// Returns kErrorSuccess, kErrorAlreadyExists when `path` already exists, or another code.
+// Returns kErrorSuccess, kErrorAlreadyExists when `path` already exists (a folder or a file),
+// kErrorBadPathname for an empty or relative path, kErrorPathNotFound when a file stands where
+// a parent folder must go, kErrorAccessDenied without permission (or on a read-only file
+// system), kErrorFilenameExcedRange for a path or name too long. Parents made before a failure
+// stay.
 int CreateDirectoryWithParents(const std::string& path);
 
 // One entry of a folder.
@@ -32,8 +36,9 @@ struct FolderEntry {
   bool is_directory;  // true for folders (links to folders included)
 };
 
-// Every entry of `folder` except "." and "..", sorted by name in byte order. False when the
-// folder cannot be read (does not exist, names a file, no permission).
+// Every entry of `folder` except "." and "..", sorted by name in byte order (names are any
+// bytes the file system holds, valid text or not). False, with *entries empty, when the folder
+// cannot be read (does not exist, names a file, no permission).
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries);
 
 // The extension of the last component of `path`: from its last "." to the end, dot included;

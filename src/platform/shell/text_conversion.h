@@ -1,5 +1,6 @@
 // Conversion between narrow text in a named character set and UTF-16, through iconv.
-// Failures are statuses, never exceptions.
+// Failures are statuses, never exceptions. Safe on several threads at once: each call has its own
+// converter.
 #pragma once
 
 #include <string>
@@ -8,7 +9,9 @@
 namespace shell {
 
 // The character set of narrow text in the current locale (nl_langinfo(CODESET)), e.g. "UTF-8"
-// or "GB18030".
+// or "GB18030". Meaningful once the program has called setlocale(LC_ALL, ""). The "C" locale's
+// ASCII ("ANSI_X3.4-1968") is reported as "UTF-8": Linux file names and texts are UTF-8 in
+// practice, and ASCII would refuse every byte above 0x7F.
 std::string LocaleCharset();
 
 // Narrow text in `charset` to UTF-16. False (and *out cleared) when the text does not convert.
