@@ -39,6 +39,7 @@ class Dc {
   int SetBkMode(int mode);               // TRANSPARENT or OPAQUE; returns the previous mode
   int GetBkMode() const { return bk_mode_; }
   COLORREF SetBkColor(COLORREF color);   // returns the previous colour
+  COLORREF GetBkColor() const { return bk_color_; }
   COLORREF SetTextColor(COLORREF color);  // returns the previous colour
   COLORREF GetTextColor() const { return text_color_; }
 
