@@ -1,0 +1,21 @@
+// The whole dialog framework: include this from window code.
+#pragma once
+
+#include "platform/framework/button.h"
+#include "platform/framework/data_exchange.h"
+#include "platform/framework/dialog.h"
+#include "platform/framework/dialog_template.h"
+#include "platform/framework/edit.h"
+#include "platform/framework/file_dialog.h"
+#include "platform/framework/folder_browser.h"
+#include "platform/framework/font_dialog.h"
+#include "platform/framework/menu.h"
+#include "platform/framework/paint_dc.h"
+#include "platform/framework/progress_ctrl.h"
+#include "platform/framework/resources.h"
+#include "platform/framework/slider_ctrl.h"
+#include "platform/framework/spin_button_ctrl.h"
+#include "platform/framework/static_ctrl.h"
+#include "platform/framework/win_app.h"
+#include "platform/framework/win_types.h"
+#include "platform/framework/wnd.h"
