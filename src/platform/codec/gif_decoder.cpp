@@ -1,0 +1,149 @@
+// GIF decoding with giflib: the first frame, laid on the logical screen at its offset. A frame
+// that covers the whole screen and has no transparent index stays 8-bit indexed with its colour
+// map (local, else global); otherwise the result is 32-bit ARGB with the transparent index and the
+// uncovered screen fully transparent, as viewers show it. Interlaced frames are put back in order.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <gif_lib.h>
+
+#include "platform/codec/format_codecs.h"
+
+namespace codec {
+
+namespace {
+
+struct MemoryReader {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t pos;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
+  auto* reader = static_cast<MemoryReader*>(gif->UserData);
+  if (length <= 0) return 0;
+  const std::size_t n = std::min(static_cast<std::size_t>(length), reader->size - reader->pos);
+  std::memcpy(out, reader->data + reader->pos, n);
+  reader->pos += n;
+  return static_cast<int>(n);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+
+// The frame's colour map as a palette; a file without any map gets a grey ramp.
+ColorPalette FramePalette(const GifFileType& gif) {
+  const ColorMapObject* map = gif.Image.ColorMap ? gif.Image.ColorMap : gif.SColorMap;
+  ColorPalette palette;
+  if (map == nullptr || map->Colors == nullptr || map->ColorCount <= 0) {
+    palette.Count = 256;
+    palette.Flags = ColorPalette::kGrayScale;
+    for (std::uint32_t i = 0; i < 256; ++i) palette.Entries[i] = 0xFF000000u | i << 16 | i << 8 | i;
+    return palette;
+  }
+  palette.Count = static_cast<std::uint32_t>(std::min(map->ColorCount, 256));
+  for (std::uint32_t i = 0; i < palette.Count; ++i) {
+    const GifColorType& c = map->Colors[i];
+    palette.Entries[i] = 0xFF000000u | std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue;
+  }
+  return palette;
+}
+
+}  // namespace
+
+Status DecodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+  if (data == nullptr || out == nullptr) return Status::InvalidParameter;
+  MemoryReader reader{data, size, 0};
+  int error = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, ReadFromMemory, &error));
+  if (!gif) return error == D_GIF_ERR_NOT_ENOUGH_MEM ? Status::OutOfMemory : Status::GenericError;
+
+  // Walk the records up to the first image, keeping the transparent index of its control block.
+  // Every call consumes input, so the walk ends at the latest when the data does.
+  int transparent = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return Status::GenericError;
+    if (type == IMAGE_DESC_RECORD_TYPE) break;
+    if (type == TERMINATE_RECORD_TYPE) return Status::GenericError;  // no image at all
+    if (type != EXTENSION_RECORD_TYPE) return Status::GenericError;
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return Status::GenericError;
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+      GraphicsControlBlock control{};
+      if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
+    }
+    while (block != nullptr) {
+      if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return Status::GenericError;
+    }
+  }
+  if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return Status::GenericError;
+
+  const GifImageDesc& frame = gif->Image;
+  if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0) return Status::GenericError;
+  // The screen grows to hold a frame that passes its edge, as viewers do.
+  const std::uint64_t canvas_width = std::max<std::uint64_t>(std::uint64_t(gif->SWidth), std::uint64_t(frame.Left) + frame.Width);
+  const std::uint64_t canvas_height = std::max<std::uint64_t>(std::uint64_t(gif->SHeight), std::uint64_t(frame.Top) + frame.Height);
+  const bool covers = frame.Left == 0 && frame.Top == 0 && std::uint64_t(frame.Width) == canvas_width &&
+                      std::uint64_t(frame.Height) == canvas_height;
+  const ColorPalette palette = FramePalette(*gif);
+  const bool indexed = covers && (transparent < 0 || std::uint32_t(transparent) >= palette.Count);
+  const PixelFormat format = indexed ? kPixelFormat8bppIndexed : kPixelFormat32bppARGB;
+  if (!FitsDecodeBudget(canvas_width, canvas_height, format)) return Status::ValueOverflow;
+
+  std::unique_ptr<Bitmap> bitmap;
+  Status status = Bitmap::Create(static_cast<int>(canvas_width), static_cast<int>(canvas_height), format, &bitmap);
+  if (status != Status::Ok) return status;
+  if (indexed) bitmap->SetPalette(palette);
+
+  std::vector<GifPixelType> line;
+  try {
+    line.resize(static_cast<std::size_t>(frame.Width));
+  } catch (const std::bad_alloc&) {
+    return Status::OutOfMemory;
+  }
+  auto place = [&](int y) {
+    std::uint8_t* row = bitmap->Row(frame.Top + y);
+    if (indexed) {
+      std::memcpy(row, line.data(), line.size());
+      return;
+    }
+    auto* argb = reinterpret_cast<std::uint8_t*>(row) + static_cast<std::size_t>(frame.Left) * 4;
+    for (int x = 0; x < frame.Width; ++x, argb += 4) {
+      const int index = line[static_cast<std::size_t>(x)];
+      if (index == transparent) continue;
+      // An index past the colour map shows black.
+      const std::uint32_t c = std::uint32_t(index) < palette.Count ? palette.Entries[index] : 0xFF000000u;
+      argb[0] = static_cast<std::uint8_t>(c);
+      argb[1] = static_cast<std::uint8_t>(c >> 8);
+      argb[2] = static_cast<std::uint8_t>(c >> 16);
+      argb[3] = 0xFF;
+    }
+  };
+  if (frame.Interlace) {
+    static constexpr int kStart[4] = {0, 4, 2, 1};
+    static constexpr int kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+      for (int y = kStart[pass]; y < frame.Height; y += kStep[pass]) {
+        if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return Status::GenericError;
+        place(y);
+      }
+    }
+  } else {
+    for (int y = 0; y < frame.Height; ++y) {
+      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return Status::GenericError;
+      place(y);
+    }
+  }
+  *out = std::move(bitmap);
+  return Status::Ok;
+}
+
+}  // namespace codec

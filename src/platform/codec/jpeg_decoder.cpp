@@ -1,0 +1,224 @@
+// JPEG decoding with libjpeg-turbo: baseline, progressive, greyscale (8-bit indexed with a grey
+// palette), colour (24-bit RGB) and CMYK/YCCK (converted to 24-bit RGB, Adobe's inverted CMYK
+// recognised). EXIF, XMP and the ICC profile are kept; the EXIF orientation is read but the pixels
+// are left as stored. The source quality is estimated from the luminance quantisation table.
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <jerror.h>
+
+#include "platform/codec/format_codecs.h"
+#include "platform/codec/jpeg_error.h"
+#include "platform/codec/metadata_exif.h"
+
+namespace codec {
+
+namespace {
+
+// A progressive file can hold any number of scans, each one a pass over the whole coefficient
+// buffer; a hostile file with thousands of tiny scans would take minutes.
+constexpr int kMaxScans = 500;
+// libjpeg's own working memory (the coefficient buffer of a progressive file is the large part).
+constexpr long kMaxWorkMemory = 1L << 30;
+
+constexpr char kExifPrefix[] = "Exif\0";                            // 6 bytes with the terminator
+constexpr char kXmpPrefix[] = "http://ns.adobe.com/xap/1.0/";       // 29 bytes with the terminator
+constexpr char kIccPrefix[] = "ICC_PROFILE";                        // 12 bytes, then seq and count
+constexpr std::size_t kExifPrefixBytes = 6;
+constexpr std::size_t kXmpPrefixBytes = sizeof(kXmpPrefix);
+constexpr std::size_t kIccHeaderBytes = sizeof(kIccPrefix) + 2;
+
+// libjpeg's standard luminance table, in natural order, that jpeg_set_quality scales.
+constexpr unsigned kStdLuminance[64] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+
+// The quality 1-100 whose libjpeg scaling of the standard table comes nearest to `table`.
+int EstimateQuality(const JQUANT_TBL* table) {
+  int best = 0;
+  unsigned long best_error = ~0UL;
+  for (int q = 1; q <= 100; ++q) {
+    const unsigned long scale = q < 50 ? 5000 / q : 200 - 2 * q;
+    unsigned long error = 0;
+    for (int i = 0; i < 64; ++i) {
+      unsigned long v = (kStdLuminance[i] * scale + 50) / 100;
+      v = v < 1 ? 1 : (v > 255 ? 255 : v);
+      const unsigned long have = table->quantval[i];
+      error += have > v ? have - v : v - have;
+    }
+    if (error <= best_error) {  // ties go to the higher quality, which gives the same table
+      best_error = error;
+      best = q;
+    }
+  }
+  return best;
+}
+
+bool HasPrefix(const jpeg_marker_struct* marker, const char* prefix, std::size_t length) {
+  return marker->data_length >= length && std::memcmp(marker->data, prefix, length) == 0;
+}
+
+// Collects EXIF, XMP and the ICC profile (its APP2 chunks put back in sequence order; a profile
+// with a missing or repeated chunk is dropped).
+void ReadMarkers(const jpeg_decompress_struct& cinfo, ImageMetadata* metadata) {
+  const jpeg_marker_struct* icc_chunks[256] = {};
+  int icc_count = 0;
+  bool icc_damaged = false;
+  for (const jpeg_marker_struct* m = cinfo.marker_list; m != nullptr; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && metadata->exif.empty() && HasPrefix(m, kExifPrefix, kExifPrefixBytes)) {
+      metadata->exif.assign(m->data + kExifPrefixBytes, m->data + m->data_length);
+    } else if (m->marker == JPEG_APP0 + 1 && metadata->xmp.empty() && HasPrefix(m, kXmpPrefix, kXmpPrefixBytes)) {
+      metadata->xmp.assign(m->data + kXmpPrefixBytes, m->data + m->data_length);
+    } else if (m->marker == JPEG_APP0 + 2 && HasPrefix(m, kIccPrefix, sizeof(kIccPrefix))) {
+      if (m->data_length < kIccHeaderBytes) { icc_damaged = true; continue; }
+      const int seq = m->data[sizeof(kIccPrefix)];
+      const int count = m->data[sizeof(kIccPrefix) + 1];
+      if (seq < 1 || count < 1 || seq > count || (icc_count != 0 && count != icc_count) || icc_chunks[seq]) {
+        icc_damaged = true;
+        continue;
+      }
+      icc_count = count;
+      icc_chunks[seq] = m;
+    }
+  }
+  if (icc_count == 0 || icc_damaged) return;
+  for (int seq = 1; seq <= icc_count; ++seq) {
+    if (icc_chunks[seq] == nullptr) return;
+  }
+  for (int seq = 1; seq <= icc_count; ++seq) {
+    const jpeg_marker_struct* m = icc_chunks[seq];
+    metadata->icc.insert(metadata->icc.end(), m->data + kIccHeaderBytes, m->data + m->data_length);
+  }
+}
+
+void OnProgress(j_common_ptr common) {
+  auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  if (cinfo->input_scan_number > kMaxScans) {
+    cinfo->err->msg_code = JERR_BAD_SCAN_SCRIPT;
+    cinfo->err->error_exit(common);
+  }
+}
+
+// Everything that has a destructor lives here, outside the frame that libjpeg may jump back to.
+struct DecodeState {
+  std::unique_ptr<Bitmap> bitmap;
+  std::vector<std::uint8_t> cmyk_row;
+  Status status = Status::GenericError;
+};
+
+void CmykRowToBgr(const std::uint8_t* cmyk, int width, bool inverted, std::uint8_t* bgr) {
+  for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    // Adobe writes CMYK inverted (255 = no ink), which libjpeg passes through as stored.
+    const unsigned c = inverted ? cmyk[0] : 255u - cmyk[0];
+    const unsigned m = inverted ? cmyk[1] : 255u - cmyk[1];
+    const unsigned y = inverted ? cmyk[2] : 255u - cmyk[2];
+    const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+    bgr[0] = static_cast<std::uint8_t>((y * k + 127) / 255);
+    bgr[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+    bgr[2] = static_cast<std::uint8_t>((c * k + 127) / 255);
+  }
+}
+
+// Runs libjpeg on `cinfo` (already zeroed, error manager installed). Holds no object with a
+// destructor, so a jump back from libjpeg skips nothing.
+void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progress_mgr* progress,
+            const std::uint8_t* data, std::size_t size, DecodeState* state) {
+  if (setjmp(errors->jump)) return;  // state->status tells the caller what happened
+  jpeg_create_decompress(cinfo);
+  cinfo->mem->max_memory_to_use = kMaxWorkMemory;
+  progress->progress_monitor = OnProgress;
+  cinfo->progress = progress;
+  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
+  if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return;
+
+  PixelFormat format = kPixelFormat24bppRGB;
+  bool cmyk = false;
+  switch (cinfo->jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      cinfo->out_color_space = JCS_GRAYSCALE;
+      format = kPixelFormat8bppIndexed;
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      cinfo->out_color_space = JCS_CMYK;
+      cmyk = true;
+      break;
+    default:
+      cinfo->out_color_space = JCS_EXT_BGR;
+      break;
+  }
+  if (!FitsDecodeBudget(cinfo->image_width, cinfo->image_height, format)) {
+    state->status = Status::ValueOverflow;
+    return;
+  }
+
+  state->status = Bitmap::Create(static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height),
+                                 format, &state->bitmap);
+  if (state->status != Status::Ok) return;
+  state->status = Status::GenericError;  // until the last row is in
+  Bitmap& out = *state->bitmap;
+
+  ImageMetadata& metadata = out.Metadata();
+  ReadMarkers(*cinfo, &metadata);
+  metadata.orientation = metadata.exif.empty() ? 1 : ExifOrientation(metadata.exif.data(), metadata.exif.size());
+  const int luma_table = cinfo->comp_info[0].quant_tbl_no;
+  if (luma_table >= 0 && luma_table < NUM_QUANT_TBLS && cinfo->quant_tbl_ptrs[luma_table] != nullptr) {
+    metadata.jpeg_quality = EstimateQuality(cinfo->quant_tbl_ptrs[luma_table]);
+  }
+  metadata.jpeg_h_sampling = cinfo->comp_info[0].h_samp_factor;
+  metadata.jpeg_v_sampling = cinfo->comp_info[0].v_samp_factor;
+
+  if (format == kPixelFormat8bppIndexed) {
+    ColorPalette palette;
+    palette.Flags = ColorPalette::kGrayScale;
+    palette.Count = 256;
+    for (std::uint32_t i = 0; i < 256; ++i) palette.Entries[i] = 0xFF000000u | i << 16 | i << 8 | i;
+    out.SetPalette(palette);
+  }
+
+  jpeg_start_decompress(cinfo);
+  if (cinfo->output_width != cinfo->image_width || cinfo->output_height != cinfo->image_height ||
+      cinfo->output_components != (format == kPixelFormat8bppIndexed ? 1 : cmyk ? 4 : 3)) {
+    return;
+  }
+  if (cmyk) state->cmyk_row.resize(static_cast<std::size_t>(cinfo->output_width) * 4);
+  const bool inverted = cinfo->saw_Adobe_marker;
+  while (cinfo->output_scanline < cinfo->output_height) {
+    const int y = static_cast<int>(cinfo->output_scanline);
+    JSAMPROW row = cmyk ? state->cmyk_row.data() : out.Row(y);
+    // The memory source never suspends, so every call delivers a row; guard anyway.
+    if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return;
+    if (cmyk) CmykRowToBgr(state->cmyk_row.data(), out.Width(), inverted, out.Row(y));
+  }
+  // The pixels are complete; what follows the last scan is not needed.
+  state->status = Status::Ok;
+}
+
+}  // namespace
+
+Status DecodeJpeg(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+  if (data == nullptr || out == nullptr || !IsJpeg(data, size)) return Status::InvalidParameter;
+  DecodeState state;
+  JpegErrorManager errors;
+  jpeg_progress_mgr progress{};
+  jpeg_decompress_struct cinfo;
+  std::memset(&cinfo, 0, sizeof(cinfo));
+  cinfo.err = InstallJpegErrorManager(&errors);
+  try {
+    Decode(&cinfo, &errors, &progress, data, size, &state);
+  } catch (const std::bad_alloc&) {
+    state.status = Status::OutOfMemory;
+  }
+  jpeg_destroy_decompress(&cinfo);
+  if (state.status != Status::Ok) return state.status;
+  *out = std::move(state.bitmap);
+  return Status::Ok;
+}
+
+}  // namespace codec

@@ -1,0 +1,178 @@
+// JPEG encoding with libjpeg-turbo: quality 92 unless the parameters say otherwise, 4:2:0
+// chroma subsampling, optimised Huffman tables. Grey pictures (16-bit grey, or indexed with an
+// all-grey palette) are written as one-component greyscale files, everything else as YCbCr.
+// EXIF goes into APP1, XMP into a second APP1, the ICC profile into as many APP2 chunks as it needs.
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <jerror.h>
+
+#include "platform/codec/format_codecs.h"
+#include "platform/codec/jpeg_error.h"
+#include "platform/codec/pixel_convert.h"
+
+namespace codec {
+
+namespace {
+
+constexpr int kDefaultQuality = 92;
+constexpr std::size_t kMaxMarkerPayload = 65533;  // a marker's 16-bit length counts itself
+constexpr std::size_t kIccChunkPayload = kMaxMarkerPayload - 14;
+constexpr std::size_t kFileBufferBytes = 64 * 1024;
+
+// A libjpeg destination that writes into a stdio stream; a short write is a libjpeg error.
+struct FileDestination {
+  jpeg_destination_mgr pub;
+  std::FILE* file;
+  JOCTET buffer[kFileBufferBytes];
+};
+
+void InitDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<FileDestination*>(cinfo->dest);
+  dest->pub.next_output_byte = dest->buffer;
+  dest->pub.free_in_buffer = kFileBufferBytes;
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<FileDestination*>(cinfo->dest);
+  if (std::fwrite(dest->buffer, 1, kFileBufferBytes, dest->file) != kFileBufferBytes) ERREXIT(cinfo, JERR_FILE_WRITE);
+  dest->pub.next_output_byte = dest->buffer;
+  dest->pub.free_in_buffer = kFileBufferBytes;
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<FileDestination*>(cinfo->dest);
+  const std::size_t used = kFileBufferBytes - dest->pub.free_in_buffer;
+  if (used > 0 && std::fwrite(dest->buffer, 1, used, dest->file) != used) ERREXIT(cinfo, JERR_FILE_WRITE);
+  if (std::fflush(dest->file) != 0) ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+bool IsGrey(const Bitmap& bitmap) {
+  if (bitmap.Format() == kPixelFormat16bppGrayScale) return true;
+  if (!IsIndexedPixelFormat(bitmap.Format())) return false;
+  const ColorPalette& palette = bitmap.Palette();
+  if (palette.Count == 0) return false;
+  for (std::uint32_t i = 0; i < palette.Count; ++i) {
+    const std::uint32_t c = palette.Entries[i];
+    if (((c >> 16) & 0xFF) != (c & 0xFF) || ((c >> 8) & 0xFF) != (c & 0xFF)) return false;
+  }
+  return true;
+}
+
+// Everything with a destructor, outside the frame libjpeg may jump back to.
+struct EncodeState {
+  std::vector<std::uint32_t> argb;
+  std::vector<std::uint8_t> row;
+  std::vector<std::uint8_t> marker;
+  std::unique_ptr<FileDestination> dest;
+  Status status = Status::GenericError;
+};
+
+void WriteMarker(jpeg_compress_struct* cinfo, int code, const char* prefix, std::size_t prefix_bytes,
+                 const std::vector<std::uint8_t>& body, std::vector<std::uint8_t>* scratch) {
+  scratch->assign(prefix, prefix + prefix_bytes);
+  scratch->insert(scratch->end(), body.begin(), body.end());
+  jpeg_write_marker(cinfo, code, scratch->data(), static_cast<unsigned>(scratch->size()));
+}
+
+void WriteMetadata(jpeg_compress_struct* cinfo, const ImageMetadata& metadata, EncodeState* state) {
+  // A block that cannot fit one marker is left out rather than cut.
+  if (!metadata.exif.empty() && metadata.exif.size() + 6 <= kMaxMarkerPayload) {
+    WriteMarker(cinfo, JPEG_APP0 + 1, "Exif\0", 6, metadata.exif, &state->marker);
+  }
+  constexpr char kXmp[] = "http://ns.adobe.com/xap/1.0/";
+  if (!metadata.xmp.empty() && metadata.xmp.size() + sizeof(kXmp) <= kMaxMarkerPayload) {
+    WriteMarker(cinfo, JPEG_APP0 + 1, kXmp, sizeof(kXmp), metadata.xmp, &state->marker);
+  }
+  const std::size_t chunks = (metadata.icc.size() + kIccChunkPayload - 1) / kIccChunkPayload;
+  if (chunks == 0 || chunks > 255) return;
+  for (std::size_t i = 0; i < chunks; ++i) {
+    const std::size_t begin = i * kIccChunkPayload;
+    const std::size_t end = std::min(metadata.icc.size(), begin + kIccChunkPayload);
+    std::vector<std::uint8_t>& m = state->marker;
+    m.assign({'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0});
+    m.push_back(static_cast<std::uint8_t>(i + 1));
+    m.push_back(static_cast<std::uint8_t>(chunks));
+    m.insert(m.end(), metadata.icc.begin() + static_cast<std::ptrdiff_t>(begin),
+             metadata.icc.begin() + static_cast<std::ptrdiff_t>(end));
+    jpeg_write_marker(cinfo, JPEG_APP0 + 2, m.data(), static_cast<unsigned>(m.size()));
+  }
+}
+
+// Runs libjpeg; holds no object with a destructor, so a jump back from libjpeg skips nothing.
+void Encode(jpeg_compress_struct* cinfo, JpegErrorManager* errors, const Bitmap& bitmap, int quality,
+            std::FILE* file, EncodeState* state) {
+  if (setjmp(errors->jump)) return;
+  jpeg_create_compress(cinfo);
+  state->dest->pub.init_destination = InitDestination;
+  state->dest->pub.empty_output_buffer = EmptyOutputBuffer;
+  state->dest->pub.term_destination = TermDestination;
+  state->dest->file = file;
+  cinfo->dest = &state->dest->pub;
+
+  const bool grey = IsGrey(bitmap);
+  cinfo->image_width = static_cast<JDIMENSION>(bitmap.Width());
+  cinfo->image_height = static_cast<JDIMENSION>(bitmap.Height());
+  cinfo->input_components = grey ? 1 : 3;
+  cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_set_defaults(cinfo);  // YCbCr with 2x2 luma sampling: 4:2:0
+  jpeg_set_quality(cinfo, quality, TRUE);
+  cinfo->optimize_coding = TRUE;
+  // EXIF belongs first in the file, where a JFIF marker would otherwise stand.
+  if (!bitmap.Metadata().exif.empty()) cinfo->write_JFIF_header = FALSE;
+
+  const std::size_t width = static_cast<std::size_t>(bitmap.Width());
+  state->argb.resize(width);
+  state->row.resize(width * 3);
+  jpeg_start_compress(cinfo, TRUE);
+  WriteMetadata(cinfo, bitmap.Metadata(), state);
+  while (cinfo->next_scanline < cinfo->image_height) {
+    const int y = static_cast<int>(cinfo->next_scanline);
+    ReadRowArgb(bitmap, y, 0, bitmap.Width(), state->argb.data());
+    std::uint8_t* p = state->row.data();
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint32_t c = state->argb[x];
+      if (grey) {
+        *p++ = static_cast<std::uint8_t>(c);
+      } else {
+        *p++ = static_cast<std::uint8_t>(c);
+        *p++ = static_cast<std::uint8_t>(c >> 8);
+        *p++ = static_cast<std::uint8_t>(c >> 16);
+      }
+    }
+    JSAMPROW row = state->row.data();
+    if (jpeg_write_scanlines(cinfo, &row, 1) != 1) return;
+  }
+  jpeg_finish_compress(cinfo);
+  state->status = Status::Ok;
+}
+
+}  // namespace
+
+Status EncodeJpeg(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file) {
+  if (file == nullptr || bitmap.Width() <= 0 || bitmap.Height() <= 0) return Status::InvalidParameter;
+  if (bitmap.Width() > JPEG_MAX_DIMENSION || bitmap.Height() > JPEG_MAX_DIMENSION) return Status::ValueOverflow;
+  int quality = kDefaultQuality;
+  if (parameters != nullptr && parameters->quality >= 0) quality = std::clamp(parameters->quality, 1, 100);
+
+  EncodeState state;
+  JpegErrorManager errors;
+  jpeg_compress_struct cinfo;
+  std::memset(&cinfo, 0, sizeof(cinfo));
+  cinfo.err = InstallJpegErrorManager(&errors);
+  try {
+    state.dest.reset(new FileDestination());
+    Encode(&cinfo, &errors, bitmap, quality, file, &state);
+  } catch (const std::bad_alloc&) {
+    state.status = Status::OutOfMemory;
+  }
+  jpeg_destroy_compress(&cinfo);
+  if (state.status != Status::Ok && std::ferror(file)) return Status::Win32Error;
+  return state.status;
+}
+
+}  // namespace codec

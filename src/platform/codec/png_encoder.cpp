@@ -1,0 +1,201 @@
+// PNG encoding with libpng at compression level 3 (fast, with a sound size) and libpng's
+// default filter choice. Indexed bitmaps become palette files (tRNS when the palette has
+// transparent entries), 16-bit grey stays 16-bit grey, 48/64-bit bitmaps are written at 16 bits
+// per channel, bitmaps with alpha as RGBA and the rest as RGB. The ICC profile goes into iCCP,
+// EXIF into eXIf and XMP into an uncompressed iTXt "XML:com.adobe.xmp".
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <png.h>
+
+#include "platform/codec/format_codecs.h"
+#include "platform/codec/pixel_convert.h"
+
+namespace codec {
+
+namespace {
+
+constexpr int kCompressionLevel = 3;
+
+void WriteToFile(png_structp png, png_bytep data, std::size_t length) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, file) != length) png_error(png, "write failed");
+}
+
+void FlushFile(png_structp png) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fflush(file) != 0) png_error(png, "write failed");
+}
+
+void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnWarning(png_structp, png_const_charp) {}
+
+struct PngWriteHandle {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngWriteHandle() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+enum class Layout { kPalette, kGrey16, kRgb8, kRgba8, kRgb16, kRgba16 };
+
+Layout ChooseLayout(const Bitmap& bitmap) {
+  const PixelFormat format = bitmap.Format();
+  if (IsIndexedPixelFormat(format) && bitmap.Palette().Count > 0) return Layout::kPalette;
+  if (format == kPixelFormat16bppGrayScale) return Layout::kGrey16;
+  if (format == kPixelFormat48bppRGB) return Layout::kRgb16;
+  if (format == kPixelFormat64bppARGB || format == kPixelFormat64bppPARGB) return Layout::kRgba16;
+  if (IsAlphaPixelFormat(format)) return Layout::kRgba8;
+  return Layout::kRgb8;
+}
+
+// Everything with a destructor, outside the frame libpng may jump back to.
+struct EncodeState {
+  std::vector<std::uint32_t> argb;
+  std::vector<std::uint8_t> row;
+  Status status = Status::GenericError;
+};
+
+// One row of `bitmap` in the byte layout libpng expects for `layout`.
+void PackRow(const Bitmap& bitmap, int y, Layout layout, EncodeState* state) {
+  const int width = bitmap.Width();
+  std::uint8_t* out = state->row.data();
+  const std::uint8_t* in = bitmap.Row(y);
+  auto put16 = [&out](std::uint32_t v) {  // PNG samples are big-endian
+    *out++ = static_cast<std::uint8_t>(v >> 8);
+    *out++ = static_cast<std::uint8_t>(v);
+  };
+  auto word = [in](int index) { return static_cast<std::uint32_t>(in[2 * index] | in[2 * index + 1] << 8); };
+  switch (layout) {
+    case Layout::kPalette:
+      std::memcpy(out, in, RowBytes(static_cast<std::uint32_t>(width), bitmap.Format()));
+      return;
+    case Layout::kGrey16:
+      for (int x = 0; x < width; ++x) put16(word(x));
+      return;
+    case Layout::kRgb16:
+      for (int x = 0; x < width; ++x) {
+        put16(word(3 * x + 2));
+        put16(word(3 * x + 1));
+        put16(word(3 * x));
+      }
+      return;
+    case Layout::kRgba16: {
+      const bool premultiplied = bitmap.Format() == kPixelFormat64bppPARGB;
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t a = word(4 * x + 3);
+        for (int c : {2, 1, 0}) put16(premultiplied ? Unpremultiply(word(4 * x + c), a, 65535) : word(4 * x + c));
+        put16(a);
+      }
+      return;
+    }
+    case Layout::kRgb8:
+    case Layout::kRgba8:
+      ReadRowArgb(bitmap, y, 0, width, state->argb.data());
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t c = state->argb[static_cast<std::size_t>(x)];
+        *out++ = static_cast<std::uint8_t>(c >> 16);
+        *out++ = static_cast<std::uint8_t>(c >> 8);
+        *out++ = static_cast<std::uint8_t>(c);
+        if (layout == Layout::kRgba8) *out++ = static_cast<std::uint8_t>(c >> 24);
+      }
+      return;
+  }
+}
+
+void SetHeader(png_structp png, png_infop info, const Bitmap& bitmap, Layout layout) {
+  const auto width = static_cast<png_uint_32>(bitmap.Width());
+  const auto height = static_cast<png_uint_32>(bitmap.Height());
+  int type = PNG_COLOR_TYPE_RGB;
+  int depth = 8;
+  switch (layout) {
+    case Layout::kPalette: type = PNG_COLOR_TYPE_PALETTE; depth = GetPixelFormatSize(bitmap.Format()); break;
+    case Layout::kGrey16: type = PNG_COLOR_TYPE_GRAY; depth = 16; break;
+    case Layout::kRgb8: break;
+    case Layout::kRgba8: type = PNG_COLOR_TYPE_RGB_ALPHA; break;
+    case Layout::kRgb16: depth = 16; break;
+    case Layout::kRgba16: type = PNG_COLOR_TYPE_RGB_ALPHA; depth = 16; break;
+  }
+  png_set_IHDR(png, info, width, height, depth, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (layout != Layout::kPalette) return;
+
+  const ColorPalette& palette = bitmap.Palette();
+  const std::uint32_t count = std::min<std::uint32_t>(palette.Count, 1u << depth);
+  png_color entries[256];
+  png_byte alpha[256];
+  std::uint32_t last_transparent = 0;  // tRNS holds entries up to the last non-opaque one
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t c = palette.Entries[i];
+    entries[i] = {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)};
+    alpha[i] = (palette.Flags & ColorPalette::kHasAlpha) ? static_cast<png_byte>(c >> 24) : 0xFF;
+    if (alpha[i] != 0xFF) last_transparent = i + 1;
+  }
+  png_set_PLTE(png, info, entries, static_cast<int>(count));
+  if (last_transparent > 0) png_set_tRNS(png, info, alpha, static_cast<int>(last_transparent), nullptr);
+}
+
+void SetMetadata(png_structp png, png_infop info, const ImageMetadata& metadata) {
+  if (!metadata.icc.empty()) {
+    // libpng checks the profile and leaves out one it finds damaged.
+    png_set_iCCP(png, info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, metadata.icc.data(),
+                 static_cast<png_uint_32>(metadata.icc.size()));
+  }
+  if (!metadata.exif.empty()) {
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(metadata.exif.size()),
+                   const_cast<png_bytep>(metadata.exif.data()));
+  }
+  if (!metadata.xmp.empty()) {
+    png_text text{};
+    text.compression = PNG_ITXT_COMPRESSION_NONE;
+    text.key = const_cast<png_charp>("XML:com.adobe.xmp");
+    text.text = reinterpret_cast<png_charp>(const_cast<std::uint8_t*>(metadata.xmp.data()));
+    text.itxt_length = metadata.xmp.size();
+    text.lang = const_cast<png_charp>("");
+    text.lang_key = const_cast<png_charp>("");
+    png_set_text(png, info, &text, 1);
+  }
+}
+
+// Runs libpng; holds no object with a destructor, so a jump back from libpng skips nothing.
+void Encode(png_structp png, png_infop info, const Bitmap& bitmap, std::FILE* file, EncodeState* state) {
+  if (setjmp(png_jmpbuf(png))) return;
+  png_set_write_fn(png, file, WriteToFile, FlushFile);
+  png_set_compression_level(png, kCompressionLevel);
+  const Layout layout = ChooseLayout(bitmap);
+  SetHeader(png, info, bitmap, layout);
+  SetMetadata(png, info, bitmap.Metadata());
+  png_write_info(png, info);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    PackRow(bitmap, y, layout, state);
+    png_write_row(png, state->row.data());
+  }
+  png_write_end(png, info);
+  std::fflush(file);
+  state->status = std::ferror(file) ? Status::Win32Error : Status::Ok;
+}
+
+}  // namespace
+
+Status EncodePng(const Bitmap& bitmap, const EncoderParameters*, std::FILE* file) {
+  if (file == nullptr || bitmap.Width() <= 0 || bitmap.Height() <= 0) return Status::InvalidParameter;
+  PngWriteHandle handle;
+  handle.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  if (handle.png == nullptr) return Status::OutOfMemory;
+  handle.info = png_create_info_struct(handle.png);
+  if (handle.info == nullptr) return Status::OutOfMemory;
+  EncodeState state;
+  try {
+    const std::size_t width = static_cast<std::size_t>(bitmap.Width());
+    state.argb.resize(width);
+    state.row.resize(width * 8);  // the widest layout: 16-bit RGBA
+    Encode(handle.png, handle.info, bitmap, file, &state);
+  } catch (const std::bad_alloc&) {
+    return Status::OutOfMemory;
+  }
+  if (state.status != Status::Ok && std::ferror(file)) return Status::Win32Error;
+  return state.status;
+}
+
+}  // namespace codec

@@ -1,0 +1,242 @@
+// TIFF decoding with libtiff: the first page. Simple striped layouts are reported as they are
+// stored (8-bit RGB as 24-bit RGB, RGBA as 32-bit ARGB or PARGB for associated alpha, 16-bit RGB(A)
+// as 48/64-bit, palette files as indexed, bilevel and grey files up to 8 bits as indexed with a
+// grey palette, 16-bit grey as 16-bit grey); every other layout libtiff knows (tiles, separate
+// planes, YCbCr, CMYK, JPEG, Lab ...) goes through its RGBA reader into 24-bit RGB, or 32-bit
+// PARGB when the file has alpha. Rows stay in stored order: the orientation tag is only reported.
+// The ICC profile, XMP packet and the EXIF IFD (rebuilt as a standalone block) are kept.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/codec/format_codecs.h"
+#include "platform/codec/metadata_exif.h"
+#include "platform/codec/tiff_io.h"
+
+namespace codec {
+
+namespace {
+
+// What the file says about its pixels.
+struct Layout {
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, compression = 1;
+  std::uint16_t extra_count = 0;
+  std::uint16_t alpha = EXTRASAMPLE_UNSPECIFIED;  // kind of the first extra sample
+  std::uint16_t sample_format = SAMPLEFORMAT_UINT;
+  bool tiled = false;
+};
+
+Layout ReadLayout(TIFF* tif) {
+  Layout l;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &l.compression);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.sample_format);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric)) l.photometric = 0xFFFF;
+  std::uint16_t* kinds = nullptr;
+  if (TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &l.extra_count, &kinds) && l.extra_count > 0 && kinds) {
+    l.alpha = kinds[0];
+  }
+  l.tiled = TIFFIsTiled(tif) != 0;
+  return l;
+}
+
+// The format a striped, contiguous, unsigned-integer layout is reported in, or Undefined when it
+// needs the RGBA reader. `widen` is set for 2-bit indexes, which become 4-bit ones.
+PixelFormat DirectFormat(const Layout& l, bool* widen) {
+  *widen = false;
+  if (l.tiled || l.sample_format != SAMPLEFORMAT_UINT) return kPixelFormatUndefined;
+  if (l.samples > 1 && l.planar != PLANARCONFIG_CONTIG) return kPixelFormatUndefined;
+  switch (l.photometric) {
+    case PHOTOMETRIC_RGB:
+      if (l.bits != 8 && l.bits != 16) return kPixelFormatUndefined;
+      if (l.samples == 3) return l.bits == 8 ? kPixelFormat24bppRGB : kPixelFormat48bppRGB;
+      if (l.samples == 4 && l.extra_count == 1) {
+        if (l.alpha == EXTRASAMPLE_ASSOCALPHA) return l.bits == 8 ? kPixelFormat32bppPARGB : kPixelFormat64bppPARGB;
+        return l.bits == 8 ? kPixelFormat32bppARGB : kPixelFormat64bppARGB;
+      }
+      return kPixelFormatUndefined;
+    case PHOTOMETRIC_PALETTE:
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+      if (l.samples != 1) return kPixelFormatUndefined;
+      if (l.bits == 16 && l.photometric != PHOTOMETRIC_PALETTE) return kPixelFormat16bppGrayScale;
+      *widen = l.bits == 2;
+      switch (l.bits) {
+        case 1: return kPixelFormat1bppIndexed;
+        case 2: case 4: return kPixelFormat4bppIndexed;
+        case 8: return kPixelFormat8bppIndexed;
+        default: return kPixelFormatUndefined;
+      }
+    default:
+      return kPixelFormatUndefined;
+  }
+}
+
+bool MakePalette(TIFF* tif, const Layout& l, ColorPalette* palette) {
+  const std::uint32_t count = 1u << l.bits;
+  palette->Count = count;
+  if (l.photometric != PHOTOMETRIC_PALETTE) {
+    palette->Flags = ColorPalette::kGrayScale;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint32_t v = i * 255 / (count - 1);
+      if (l.photometric == PHOTOMETRIC_MINISWHITE) v = 255 - v;
+      palette->Entries[i] = 0xFF000000u | v << 16 | v << 8 | v;
+    }
+    return true;
+  }
+  std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+  if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) return false;
+  // Old writers stored 8-bit values in the 16-bit map; take them as they are.
+  bool eight_bit = true;
+  for (std::uint32_t i = 0; i < count; ++i) eight_bit = eight_bit && r[i] < 256 && g[i] < 256 && b[i] < 256;
+  const int shift = eight_bit ? 0 : 8;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    palette->Entries[i] = 0xFF000000u | std::uint32_t(r[i] >> shift) << 16 | std::uint32_t(g[i] >> shift) << 8 |
+                          std::uint32_t(b[i] >> shift);
+  }
+  return true;
+}
+
+// One stored scanline into the bitmap's row.
+void ConvertRow(const std::uint8_t* in, const Layout& l, PixelFormat format, bool widen, std::uint8_t* out) {
+  const std::uint32_t w = l.width;
+  if (IsIndexedPixelFormat(format)) {
+    if (!widen) {
+      std::memcpy(out, in, RowBytes(w, format));
+      return;
+    }
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const unsigned v = (in[x / 4] >> (6 - 2 * (x % 4))) & 3u;
+      if (x % 2 == 0) out[x / 2] = static_cast<std::uint8_t>(v << 4);
+      else out[x / 2] |= static_cast<std::uint8_t>(v);
+    }
+    return;
+  }
+  if (format == kPixelFormat16bppGrayScale) {
+    const auto* words = reinterpret_cast<const std::uint16_t*>(in);
+    auto* dst = reinterpret_cast<std::uint16_t*>(out);
+    const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
+    for (std::uint32_t x = 0; x < w; ++x) dst[x] = invert ? static_cast<std::uint16_t>(65535 - words[x]) : words[x];
+    return;
+  }
+  // RGB(A): swap red and blue, 8 or 16 bits per sample (libtiff gives samples in host order).
+  const std::size_t n = l.samples;
+  if (l.bits == 8) {
+    for (std::uint32_t x = 0; x < w; ++x, in += n, out += n) {
+      out[0] = in[2]; out[1] = in[1]; out[2] = in[0];
+      if (n == 4) out[3] = in[3];
+    }
+  } else {
+    const auto* src = reinterpret_cast<const std::uint16_t*>(in);
+    auto* dst = reinterpret_cast<std::uint16_t*>(out);
+    for (std::uint32_t x = 0; x < w; ++x, src += n, dst += n) {
+      dst[0] = src[2]; dst[1] = src[1]; dst[2] = src[0];
+      if (n == 4) dst[3] = src[3];
+    }
+  }
+}
+
+Status DecodeDirect(TIFF* tif, const Layout& l, PixelFormat format, bool widen, std::unique_ptr<Bitmap>* out) {
+  if (!FitsDecodeBudget(l.width, l.height, format)) return Status::ValueOverflow;
+  const std::uint64_t expected = (std::uint64_t{l.width} * l.samples * l.bits + 7) / 8;
+  if (static_cast<std::uint64_t>(TIFFScanlineSize64(tif)) != expected) return Status::GenericError;
+  ColorPalette palette;
+  if (IsIndexedPixelFormat(format) && !MakePalette(tif, l, &palette)) return Status::GenericError;
+
+  std::unique_ptr<Bitmap> bitmap;
+  const Status status = Bitmap::Create(static_cast<int>(l.width), static_cast<int>(l.height), format, &bitmap);
+  if (status != Status::Ok) return status;
+  if (IsIndexedPixelFormat(format)) bitmap->SetPalette(palette);
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(expected));
+  for (std::uint32_t y = 0; y < l.height; ++y) {
+    if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return Status::GenericError;
+    ConvertRow(line.data(), l, format, widen, bitmap->Row(static_cast<int>(y)));
+  }
+  *out = std::move(bitmap);
+  return Status::Ok;
+}
+
+Status DecodeRgba(TIFF* tif, const Layout& l, int orientation, std::unique_ptr<Bitmap>* out) {
+  char message[1024] = {};
+  if (!TIFFRGBAImageOK(tif, message)) return Status::GenericError;
+  // libtiff's RGBA reader premultiplies unassociated alpha.
+  const PixelFormat format = l.extra_count > 0 ? kPixelFormat32bppPARGB : kPixelFormat24bppRGB;
+  if (!FitsDecodeBudget(l.width, l.height, kPixelFormat32bppARGB)) return Status::ValueOverflow;
+  std::unique_ptr<Bitmap> bitmap;
+  const Status status = Bitmap::Create(static_cast<int>(l.width), static_cast<int>(l.height), format, &bitmap);
+  if (status != Status::Ok) return status;
+  std::vector<std::uint32_t> raster(std::size_t{l.width} * l.height);
+  // Asking for the file's own orientation keeps the rows in stored order, as the direct path does.
+  if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), orientation, 1)) return Status::GenericError;
+  for (std::uint32_t y = 0; y < l.height; ++y) {
+    const std::uint32_t* in = raster.data() + std::size_t{y} * l.width;
+    std::uint8_t* row = bitmap->Row(static_cast<int>(y));
+    for (std::uint32_t x = 0; x < l.width; ++x) {
+      *row++ = static_cast<std::uint8_t>(TIFFGetB(in[x]));
+      *row++ = static_cast<std::uint8_t>(TIFFGetG(in[x]));
+      *row++ = static_cast<std::uint8_t>(TIFFGetR(in[x]));
+      if (format == kPixelFormat32bppPARGB) *row++ = static_cast<std::uint8_t>(TIFFGetA(in[x]));
+    }
+  }
+  *out = std::move(bitmap);
+  return Status::Ok;
+}
+
+void ReadMetadata(TIFF* tif, const std::uint8_t* data, std::size_t size, ImageMetadata* metadata) {
+  std::uint32_t count = 0;
+  void* bytes = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &count, &bytes) && bytes && count > 0) {
+    metadata->icc.assign(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + count);
+  }
+  count = 0;
+  bytes = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &count, &bytes) && bytes && count > 0) {
+    metadata->xmp.assign(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + count);
+  }
+  std::uint64_t exif_offset = 0;
+  if (TIFFGetField(tif, TIFFTAG_EXIFIFD, &exif_offset) && exif_offset > 0) {
+    ExtractTiffExif(data, size, exif_offset, &metadata->exif);
+  }
+}
+
+}  // namespace
+
+Status DecodeTiff(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+  if (data == nullptr || out == nullptr) return Status::InvalidParameter;
+  try {
+    TiffMemory memory;
+    memory.data = data;
+    memory.size = size;
+    TiffHandle tif = OpenTiffMemory(&memory, "r");
+    if (!tif) return Status::GenericError;
+    const Layout layout = ReadLayout(tif.get());
+    if (layout.width == 0 || layout.height == 0) return Status::GenericError;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetField(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    if (orientation < 1 || orientation > 8) orientation = ORIENTATION_TOPLEFT;
+
+    bool widen = false;
+    const PixelFormat direct = DirectFormat(layout, &widen);
+    if (!FitsDecodeBudget(layout.width, layout.height, direct ? direct : kPixelFormat32bppARGB)) {
+      return Status::ValueOverflow;
+    }
+    std::unique_ptr<Bitmap> bitmap;
+    const Status status = direct ? DecodeDirect(tif.get(), layout, direct, widen, &bitmap)
+                                 : DecodeRgba(tif.get(), layout, orientation, &bitmap);
+    if (status != Status::Ok) return status;
+    ReadMetadata(tif.get(), data, size, &bitmap->Metadata());
+    bitmap->Metadata().orientation = orientation;
+    *out = std::move(bitmap);
+    return Status::Ok;
+  } catch (const std::bad_alloc&) {
+    return Status::OutOfMemory;
+  }
+}
+
+}  // namespace codec
