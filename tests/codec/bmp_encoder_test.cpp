@@ -129,13 +129,19 @@ TEST_F(BmpEncoder, SavingFailsWithoutLeavingAFile) {
   EXPECT_FALSE(std::filesystem::exists(PathOf("a.bmp")));
   EXPECT_NE(codec::SaveImageToFile(*bitmap, PathOf("no/such/folder/a.bmp").c_str(), bmp, nullptr), Status::Ok);
 
-  if (::geteuid() != 0) {
-    std::filesystem::create_directory(PathOf("read-only"));
-    std::filesystem::permissions(PathOf("read-only"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_EQ(codec::SaveImageToFile(*bitmap, PathOf("read-only/a.bmp").c_str(), bmp, nullptr), Status::AccessDenied);
-    std::filesystem::permissions(PathOf("read-only"), std::filesystem::perms::owner_all);
-    EXPECT_FALSE(std::filesystem::exists(PathOf("read-only/a.bmp")));
-  }
+  // A folder that may not be written to; the temporary folder itself is opened to everyone so
+  // that an unprivileged process can reach it.
+  namespace fs = std::filesystem;
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directory(PathOf("read-only"));
+  fs::permissions(PathOf("read-only"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+  const std::string target = PathOf("read-only/a.bmp");
+  const int status = RunUnprivileged([&] {
+    return static_cast<int>(codec::SaveImageToFile(*bitmap, target.c_str(), bmp, nullptr));
+  });
+  EXPECT_EQ(status, static_cast<int>(Status::AccessDenied));
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(BmpEncoder, AFullDiskIsAFailure) {

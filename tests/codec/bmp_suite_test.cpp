@@ -154,6 +154,29 @@ TEST(BmpSuite, BadFilesThatMustFail) {
   }
 }
 
+// Every prefix of files with RLE data, bit fields, an OS/2 header and a profile: each fails with a
+// status or decodes, and a prefix that cuts uncompressed rows is refused rather than half-read.
+TEST(BmpSuite, TruncatedFilesFailOrDecode) {
+  for (const char* name : {"g/pal4rle.bmp", "g/pal8rle.bmp", "g/rgb16-565.bmp", "g/pal8os2.bmp", "q/rgb24prof.bmp",
+                           "q/rgba32abf.bmp"}) {
+    SCOPED_TRACE(name);
+    std::FILE* file = std::fopen(CorpusPath(std::string("bmpsuite/") + name).c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<std::uint8_t> bytes(1 << 20);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    const bool rle = std::string(name).find("rle") != std::string::npos;
+    for (std::size_t n = 0; n < bytes.size(); n += 7) {
+      std::unique_ptr<codec::Bitmap> bitmap;
+      const codec::Status status = codec::CreateBitmapFromMemory(bytes.data(), n, &bitmap);
+      if (!rle && n + 100 < bytes.size() && std::string(name) != "q/rgb24prof.bmp") {
+        EXPECT_NE(status, codec::Status::Ok) << n;
+      }
+      if (status == codec::Status::Ok) LockArgb(*bitmap);
+    }
+  }
+}
+
 TEST(BmpSuite, EmbeddedProfileIsKeptNotApplied) {
   std::unique_ptr<codec::Bitmap> bitmap;
   ASSERT_CODEC_OK(codec::CreateBitmapFromFile(CorpusPath("bmpsuite/q/rgb24prof.bmp").c_str(), &bitmap));

@@ -155,11 +155,16 @@ TEST_F(CodecListOpen, FilesThatAreNoPictureGiveTheirStatus) {
   ASSERT_EQ(::mkfifo(PathOf("fifo").c_str(), 0600), 0);
   EXPECT_EQ(codec::CreateBitmapFromFile(PathOf("fifo").c_str(), &bitmap), Status::UnknownImageFormat);
   EXPECT_EQ(bitmap, nullptr);
-  if (::geteuid() != 0) {
-    std::filesystem::copy_file(CorpusPath("bmpsuite/g/pal8.bmp"), PathOf("locked.bmp"));
-    std::filesystem::permissions(PathOf("locked.bmp"), std::filesystem::perms::none);
-    EXPECT_EQ(codec::CreateBitmapFromFile(PathOf("locked.bmp").c_str(), &bitmap), Status::AccessDenied);
-  }
+  namespace fs = std::filesystem;
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
+  fs::copy_file(CorpusPath("bmpsuite/g/pal8.bmp"), PathOf("locked.bmp"));
+  fs::permissions(PathOf("locked.bmp"), fs::perms::owner_read);
+  const std::string locked = PathOf("locked.bmp");
+  const int status = RunUnprivileged([&] {
+    std::unique_ptr<codec::Bitmap> unreadable;
+    return static_cast<int>(codec::CreateBitmapFromFile(locked.c_str(), &unreadable));
+  });
+  EXPECT_EQ(status, static_cast<int>(Status::AccessDenied));
 }
 
 TEST_F(CodecListOpen, TheDecoderIsChosenByContentNotByName) {
