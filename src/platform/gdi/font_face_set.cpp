@@ -98,6 +98,12 @@ void FontFaceSet::Size(const LOGFONT& description) {
   // FreeType gives the underline's centre, negative below the baseline.
   const double underline_centre = face->underline_position != 0 ? -face->underline_position : units / 10;
   metrics_.underline_top = metrics_.ascent + underline_centre * scale - metrics_.underline_thickness / 2;
+  // Some faces put the underline below their cell; it is kept inside, as part of the text
+  // cell that measuring and the background fill describe.
+  const double cell = metrics_.ascent + metrics_.descent;
+  if (metrics_.underline_top + metrics_.underline_thickness > cell) {
+    metrics_.underline_top = std::max<double>(metrics_.ascent, cell - metrics_.underline_thickness);
+  }
   if (strike_size <= 0) strike_size = underline_thickness;
   metrics_.strikeout_thickness = std::max(1.0, strike_size * scale);
   // The OS/2 position is the top of the stroke above the baseline.

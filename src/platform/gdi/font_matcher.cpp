@@ -6,58 +6,56 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace gdi {
 namespace {
 
 // Windows face names the program and its users choose, each with the installed families that
-// take its place, best first. Strong bindings, so that they outrank the generic families the
-// system configuration adds to every pattern.
-constexpr char kAliasRules[] = R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <alias binding="strong">
-    <family>隶书</family><family>LiSu</family><family>STLiti</family>
-    <prefer><family>AR PL UKai CN</family><family>LXGW WenKai</family>
-      <family>Noto Serif CJK SC</family><family>Noto Sans CJK SC</family></prefer>
-  </alias>
-  <alias binding="strong">
-    <family>宋体</family><family>SimSun</family><family>NSimSun</family><family>新宋体</family>
-    <prefer><family>Noto Serif CJK SC</family><family>AR PL UMing CN</family>
-      <family>AR PL UMing</family></prefer>
-  </alias>
-  <alias binding="strong">
-    <family>黑体</family><family>SimHei</family>
-    <prefer><family>Noto Sans CJK SC</family></prefer>
-  </alias>
-  <alias binding="strong">
-    <family>楷体</family><family>KaiTi</family><family>楷体_GB2312</family>
-    <prefer><family>AR PL UKai CN</family></prefer>
-  </alias>
-  <alias binding="strong">
-    <family>仿宋</family><family>FangSong</family>
-    <prefer><family>AR PL UKai CN</family><family>Noto Serif CJK SC</family></prefer>
-  </alias>
-  <alias binding="strong">
-    <family>微软雅黑</family><family>Microsoft YaHei</family>
-    <prefer><family>Noto Sans CJK SC</family></prefer>
-  </alias>
-  <alias binding="strong">
-    <family>MS Shell Dlg</family><family>MS Shell Dlg 2</family><family>Tahoma</family>
-    <family>MS Sans Serif</family>
-    <prefer><family>DejaVu Sans</family><family>Noto Sans CJK SC</family></prefer>
-  </alias>
-  <alias binding="strong">
-    <family>Arial</family>
-    <prefer><family>Liberation Sans</family><family>DejaVu Sans</family></prefer>
-  </alias>
-  <alias binding="strong">
-    <family>Times New Roman</family>
-    <prefer><family>Liberation Serif</family><family>DejaVu Serif</family></prefer>
-  </alias>
-</fontconfig>
-)";
+// take its place, best first.
+struct Alias {
+  std::vector<const char*> names;
+  std::vector<const char*> prefer;
+};
+
+const std::vector<Alias>& Aliases() {
+  static const std::vector<Alias> aliases = {
+      {{"隶书", "LiSu", "STLiti"}, {"AR PL UKai CN", "LXGW WenKai", "Noto Serif CJK SC", "Noto Sans CJK SC"}},
+      {{"宋体", "SimSun", "NSimSun", "新宋体"}, {"Noto Serif CJK SC", "AR PL UMing CN", "AR PL UMing"}},
+      {{"黑体", "SimHei"}, {"Noto Sans CJK SC"}},
+      {{"楷体", "KaiTi", "楷体_GB2312"}, {"AR PL UKai CN"}},
+      {{"仿宋", "FangSong"}, {"AR PL UKai CN", "Noto Serif CJK SC"}},
+      {{"微软雅黑", "Microsoft YaHei"}, {"Noto Sans CJK SC"}},
+      {{"MS Shell Dlg", "MS Shell Dlg 2", "Tahoma", "MS Sans Serif"}, {"DejaVu Sans", "Noto Sans CJK SC"}},
+      {{"Arial"}, {"Liberation Sans", "DejaVu Sans"}},
+      {{"Times New Roman"}, {"Liberation Serif", "DejaVu Serif"}},
+  };
+  return aliases;
+}
+
+// The aliases as fontconfig rules: one alias element per face name (fontconfig takes a single
+// family there). Strong bindings, so that they outrank the generic families the system
+// configuration adds to every pattern.
+std::string BuildAliasRules() {
+  std::string xml =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+  for (const Alias& alias : Aliases()) {
+    for (const char* name : alias.names) {
+      xml += "  <alias binding=\"strong\"><family>";
+      xml += name;
+      xml += "</family><prefer>";
+      for (const char* family : alias.prefer) {
+        xml += "<family>";
+        xml += family;
+        xml += "</family>";
+      }
+      xml += "</prefer></alias>\n";
+    }
+  }
+  xml += "</fontconfig>\n";
+  return xml;
+}
 
 constexpr std::size_t kMaxFaces = 24;
 
@@ -76,7 +74,7 @@ FcConfig* Config() {
   static FcConfig* const config = [] {
     FcConfig* built = FcInitLoadConfig();  // the system's files; fonts not scanned yet
     if (!built) built = FcConfigCreate();
-    FcConfigParseAndLoadFromMemory(built, reinterpret_cast<const FcChar8*>(kAliasRules), FcTrue);
+    FcConfigParseAndLoadFromMemory(built, reinterpret_cast<const FcChar8*>(AliasRules().c_str()), FcTrue);
     FcConfigBuildFonts(built);
     return built;
   }();
@@ -148,8 +146,14 @@ class FaceCollector {
     int face_weight = FC_WEIGHT_REGULAR, face_slant = FC_SLANT_ROMAN;
     FcPatternGetInteger(pattern, FC_WEIGHT, 0, &face_weight);
     FcPatternGetInteger(pattern, FC_SLANT, 0, &face_slant);
-    entry.synthetic_bold = bold_ && face_weight < FC_WEIGHT_DEMIBOLD;
-    entry.synthetic_italic = italic_ && face_slant == FC_SLANT_ROMAN;
+    // A prepared match carries the system's synthetic rules: they mark emboldening and a shear
+    // matrix and report the weight and slant asked for, not the face's own.
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(pattern, FC_EMBOLDEN, 0, &embolden);
+    FcMatrix* matrix = nullptr;
+    const bool sheared = FcPatternGetMatrix(pattern, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix->xy != 0;
+    entry.synthetic_bold = bold_ && (embolden || face_weight < FC_WEIGHT_DEMIBOLD);
+    entry.synthetic_italic = italic_ && (sheared || face_slant == FC_SLANT_ROMAN);
     faces_.push_back(std::move(entry));
   }
 
@@ -168,7 +172,10 @@ class FaceCollector {
 
 }  // namespace
 
-const char* AliasRules() { return kAliasRules; }
+const std::string& AliasRules() {
+  static const std::string rules = BuildAliasRules();
+  return rules;
+}
 
 std::vector<FaceEntry> MatchFaces(const std::string& family, int weight, bool italic) {
   std::lock_guard<std::mutex> lock(MatchMutex());

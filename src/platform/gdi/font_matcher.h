@@ -17,6 +17,6 @@ namespace gdi {
 std::vector<FaceEntry> MatchFaces(const std::string& family, int weight, bool italic);
 
 // The alias rules, as fontconfig configuration text; exposed for tests.
-const char* AliasRules();
+const std::string& AliasRules();
 
 }  // namespace gdi
