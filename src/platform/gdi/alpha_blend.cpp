@@ -37,7 +37,7 @@ void CompositeOverlay(DibSection& destination, const blend::Overlay& overlay, lo
     const long long from = std::max<long long>(origin_x + overlay.first[row], 0);
     const long long to = std::min<long long>(origin_x + overlay.last[row], destination.Width());
     if (from >= to) continue;
-    const pixel::Premul* pixels = overlay.pixels.data() + row * width + (from - origin_x);
+    const pixel::Premul* pixels = overlay.pixels.get() + row * width + (from - origin_x);
     pixel::CompositeRow(destination, static_cast<int>(from), static_cast<int>(y), static_cast<int>(to - from),
                         pixels, &cache);
   }
@@ -48,11 +48,12 @@ std::shared_ptr<blend::Overlay> BuildOverlay(const blend::Sampler& sampler) {
   overlay->box = sampler.Bounds();
   const long long width = overlay->box.right - overlay->box.left;
   const long long height = overlay->box.bottom - overlay->box.top;
-  overlay->pixels.resize(static_cast<std::size_t>(width * height));
+  // Every pixel is written by the sampler.
+  overlay->pixels.reset(new pixel::Premul[static_cast<std::size_t>(width * height)]);
   overlay->first.resize(static_cast<std::size_t>(height));
   overlay->last.resize(static_cast<std::size_t>(height));
   for (long long row = 0; row < height; ++row) {
-    sampler.Row(overlay->box.top + row, overlay->box.left, overlay->box.right, overlay->pixels.data() + row * width,
+    sampler.Row(overlay->box.top + row, overlay->box.left, overlay->box.right, overlay->pixels.get() + row * width,
                 &overlay->first[row], &overlay->last[row]);
   }
   return overlay;

@@ -18,9 +18,11 @@ namespace gdi::blend {
 // part of the placement), with the span of non-zero weight of each row.
 struct Overlay {
   Box box;
-  std::vector<pixel::Premul> pixels;
+  std::unique_ptr<pixel::Premul[]> pixels;  // box width × height, row after row
   std::vector<int> first, last;  // per row, columns relative to box.left; first == last: empty
-  std::size_t Bytes() const { return pixels.size() * sizeof(pixel::Premul) + 2 * first.size() * sizeof(int); }
+  std::size_t Bytes() const {
+    return static_cast<std::size_t>(box.Area()) * sizeof(pixel::Premul) + 2 * first.size() * sizeof(int);
+  }
 };
 
 // What decides an overlay's pixels. `map` holds the matrix and only the fractional offset.

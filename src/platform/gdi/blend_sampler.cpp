@@ -80,62 +80,90 @@ Sampler::Sampler(const DibSection& source, const RECT& area, const Affine& map, 
               texels_.data() + static_cast<std::size_t>(height + 1) * texels_width_);
 }
 
+inline std::uint32_t Sampler::EdgePixel(double s, double t) const {
+  const double cover_s = std::min(s - s0_, s1_ - s) * s_scale_ + 0.5;
+  const double cover_t = std::min(t - t0_, t1_ - t) * t_scale_ + 0.5;
+  if (cover_s <= 0 || cover_t <= 0) return 0;
+  const std::uint32_t weight = static_cast<std::uint32_t>(alpha_ * std::min(cover_s, 1.0) * std::min(cover_t, 1.0) + 0.5);
+  if (weight == 0) return 0;
+  // Texel coordinates: texel (1, 1) is the source pixel (s0, t0), its centre at s0 + 0.5.
+  const double u = s - s0_ + 0.5, v = t - t0_ + 0.5;
+  const int ix = std::clamp(static_cast<int>(u), 0, texels_width_ - 2);
+  const int iy = std::clamp(static_cast<int>(v), 0, texels_height_ - 2);
+  const std::uint32_t fx = static_cast<std::uint32_t>(std::clamp((u - ix) * 256 + 0.5, 0.0, 256.0));
+  const std::uint32_t fy = static_cast<std::uint32_t>(std::clamp((v - iy) * 256 + 0.5, 0.0, 256.0));
+  const std::uint64_t* top = texels_.data() + static_cast<std::size_t>(iy) * texels_width_ + ix;
+  const std::uint64_t* bottom = top + texels_width_;
+  return Narrow(ScaleLanes(Lerp(Lerp(top[0], top[1], fx), Lerp(bottom[0], bottom[1], fx), fy), weight));
+}
+
 void Sampler::Row(long long y, long long begin, long long end, pixel::Premul* out, int* first, int* last) const {
   const int count = static_cast<int>(end - begin);
-  std::fill_n(out, count, 0u);
   *first = *last = 0;
   const double qx = static_cast<double>(begin) + 0.5 - dx_;
   const double qy = static_cast<double>(y) + 0.5 - dy_;
   const double s_start = n11_ * qx + n12_ * qy;
   const double t_start = n21_ * qx + n22_ * qy;
 
-  // Columns where both source coordinates lie within half a device pixel of the rectangle.
-  double lo = 0, hi = count;
-  auto limit = [&](double start, double step, double a, double b) {
+  // Columns [lo, hi) where the source point (s, t) lies within the bounds given, as reals.
+  auto columns = [](double start, double step, double a, double b, double* lo, double* hi) {
     if (step == 0) {
-      if (!(start > a && start < b)) hi = -1;
+      if (!(start > a && start < b)) *hi = -1;
       return;
     }
     double i1 = (a - start) / step, i2 = (b - start) / step;
     if (i1 > i2) std::swap(i1, i2);
-    lo = std::max(lo, i1);
-    hi = std::min(hi, i2);
+    *lo = std::max(*lo, i1);
+    *hi = std::min(*hi, i2);
   };
-  limit(s_start, n11_, s0_ - 0.5 / s_scale_, s1_ + 0.5 / s_scale_);
-  limit(t_start, n21_, t0_ - 0.5 / t_scale_, t1_ + 0.5 / t_scale_);
-  if (!(lo < hi)) return;
-  const int from = std::max(0, static_cast<int>(std::floor(lo)) - 1);
-  const int to = std::min(count, static_cast<int>(std::ceil(hi)) + 1);
-
-  const int max_x = texels_width_ - 2, max_y = texels_height_ - 2;
-  int first_set = -1, last_set = -1;
-  for (int i = from; i < to; ++i) {
-    const double s = s_start + n11_ * i, t = t_start + n21_ * i;
-    const double cover_s = std::min(s - s0_, s1_ - s) * s_scale_ + 0.5;
-    const double cover_t = std::min(t - t0_, t1_ - t) * t_scale_ + 0.5;
-    if (cover_s <= 0 || cover_t <= 0) continue;
-    const std::uint32_t weight =
-        static_cast<std::uint32_t>(alpha_ * std::min(cover_s, 1.0) * std::min(cover_t, 1.0) + 0.5);
-    if (weight == 0) continue;
-
-    // Texel coordinates: texel (1, 1) is the source pixel (s0, t0), its centre at s0 + 0.5.
-    const double u = s - s0_ + 0.5, v = t - t0_ + 0.5;
-    const int ix = std::clamp(static_cast<int>(u), 0, max_x);
-    const int iy = std::clamp(static_cast<int>(v), 0, max_y);
-    const std::uint32_t fx = static_cast<std::uint32_t>(std::clamp((u - ix) * 256 + 0.5, 0.0, 256.0));
-    const std::uint32_t fy = static_cast<std::uint32_t>(std::clamp((v - iy) * 256 + 0.5, 0.0, 256.0));
-    const std::uint64_t* top = texels_.data() + static_cast<std::size_t>(iy) * texels_width_ + ix;
-    const std::uint64_t* bottom = top + texels_width_;
-    const std::uint64_t mixed = Lerp(Lerp(top[0], top[1], fx), Lerp(bottom[0], bottom[1], fx), fy);
-    const std::uint32_t p = Narrow(ScaleLanes(mixed, weight));
-    if ((p >> 24) == 0) continue;
-    out[i] = p;
-    if (first_set < 0) first_set = i;
-    last_set = i;
+  // Any weight at all: within half a device pixel outside the rectangle.
+  double lo = 0, hi = count;
+  columns(s_start, n11_, s0_ - 0.5 / s_scale_, s1_ + 0.5 / s_scale_, &lo, &hi);
+  columns(t_start, n21_, t0_ - 0.5 / t_scale_, t1_ + 0.5 / t_scale_, &lo, &hi);
+  if (!(lo < hi)) {
+    std::fill_n(out, count, 0u);
+    return;
   }
-  if (first_set >= 0) {
+  const int from = std::clamp(static_cast<int>(std::floor(lo)) - 1, 0, count);
+  const int to = std::clamp(static_cast<int>(std::ceil(hi)) + 1, from, count);
+  // Full coverage: half a device pixel or more inside; one column of slack on either side.
+  double inner_lo = from, inner_hi = to;
+  columns(s_start, n11_, s0_ + 0.5 / s_scale_, s1_ - 0.5 / s_scale_, &inner_lo, &inner_hi);
+  columns(t_start, n21_, t0_ + 0.5 / t_scale_, t1_ - 0.5 / t_scale_, &inner_lo, &inner_hi);
+  int inner_from = to, inner_to = to;
+  if (inner_lo < inner_hi) {
+    inner_from = std::clamp(static_cast<int>(std::ceil(inner_lo)) + 1, from, to);
+    inner_to = std::clamp(static_cast<int>(std::floor(inner_hi)) - 1, inner_from, to);
+  }
+
+  std::fill_n(out, from, 0u);
+  std::fill_n(out + to, count - to, 0u);
+  for (int i = from; i < inner_from; ++i) out[i] = EdgePixel(s_start + n11_ * i, t_start + n21_ * i);
+  for (int i = inner_to; i < to; ++i) out[i] = EdgePixel(s_start + n11_ * i, t_start + n21_ * i);
+
+  // Inside, every pixel has the full weight: texel coordinates advance in 32.32 fixed point,
+  // offset by half a 1/256 step so that truncating to 8 fractional bits rounds.
+  constexpr double kOne = 4294967296.0;
+  constexpr std::int64_t kRound = std::int64_t{1} << 23;
+  std::int64_t u = std::llround((s_start + n11_ * inner_from - s0_ + 0.5) * kOne) + kRound;
+  std::int64_t v = std::llround((t_start + n21_ * inner_from - t0_ + 0.5) * kOne) + kRound;
+  const std::int64_t du = std::llround(n11_ * kOne), dv = std::llround(n21_ * kOne);
+  const std::uint32_t weight = static_cast<std::uint32_t>(alpha_);
+  const std::uint64_t* texels = texels_.data();
+  const std::size_t stride = static_cast<std::size_t>(texels_width_);
+  for (int i = inner_from; i < inner_to; ++i, u += du, v += dv) {
+    const std::uint32_t fx = static_cast<std::uint32_t>(u >> 24) & 0xFF, fy = static_cast<std::uint32_t>(v >> 24) & 0xFF;
+    const std::uint64_t* top = texels + static_cast<std::size_t>(v >> 32) * stride + static_cast<std::size_t>(u >> 32);
+    const std::uint64_t* bottom = top + stride;
+    out[i] = Narrow(ScaleLanes(Lerp(Lerp(top[0], top[1], fx), Lerp(bottom[0], bottom[1], fx), fy), weight));
+  }
+
+  int first_set = from, last_set = to;
+  while (first_set < last_set && (out[first_set] >> 24) == 0) ++first_set;
+  while (last_set > first_set && (out[last_set - 1] >> 24) == 0) --last_set;
+  if (first_set < last_set) {
     *first = first_set;
-    *last = last_set + 1;
+    *last = last_set;
   }
 }
 

@@ -36,13 +36,16 @@ class Sampler {
   Box Bounds() const { return bounds_; }
 
   // Resamples device row `y`, columns [begin, end), into `out` (end − begin pixels; zero where
-  // the rectangle does not reach). *first and *last (exclusive) bound the pixels of non-zero
-  // weight, relative to `begin`; both are 0 when there are none.
+  // the rectangle does not reach). *first and *last (exclusive), relative to `begin`, bound the
+  // pixels of non-zero weight; both are 0 when there are none.
   void Row(long long y, long long begin, long long end, pixel::Premul* out, int* first, int* last) const;
 
  private:
   // The source rectangle with a one-pixel border repeating its edge pixels, premultiplied,
   // each channel widened to 16 bits (0x00AA00RR00GG00BB) for two-tap mixing without unpacking.
+  // One pixel near the rectangle's border: coverage-weighted bilinear sample at (s, t).
+  std::uint32_t EdgePixel(double s, double t) const;
+
   std::vector<std::uint64_t> texels_;
   int texels_width_ = 0, texels_height_ = 0;
   double s0_, s1_, t0_, t1_;    // the source rectangle
