@@ -14,6 +14,12 @@ packages=(
   xvfb xauth x11-apps clang libclang-rt-14-dev
 )
 
+# The side-by-side speed comparison (bench/compare.sh) also needs the other tools it measures
+# and the photographs it measures them on; they are installed only when asked for.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs mate-backgrounds time)
+fi
+
 missing=()
 while IFS= read -r line; do
   missing+=("$line")
