@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "image/hresult.h"
@@ -23,16 +24,24 @@ class CRasterImage {
   CRasterImage(const CRasterImage&) = delete;
   CRasterImage& operator=(const CRasterImage&) = delete;
 
-  // Decodes the file at `path` (narrow, bytes as the file system takes them). S_OK, or E_FAIL /
-  // E_OUTOFMEMORY with the object unchanged. Does not release a bitmap already held: callers
+  // Decodes the file at `path` (narrow, bytes as the file system takes them; the first frame or
+  // page) into a bottom-up DIB section. S_OK, or E_FAIL / E_OUTOFMEMORY with the object
+  // unchanged (the codec platform does not start, a null path, a file that cannot be opened or
+  // decoded, no memory for the section). Does not release a bitmap already held: callers
   // Destroy() first.
   HRESULT Load(const char* path);
   // Releases the bitmap (callers first select it out of any device context); no-op when empty.
   void Destroy();
 
   // Writes the bitmap to `path` with the encoder the path's extension chooses (format
-  // kGuidNull) or the encoder of `format`. The file appears complete or not at all: the encoder
-  // writes a temporary file beside it that is renamed over `path` only when complete.
+  // kGuidNull; the extension is compared without regard to ASCII case) or the encoder of
+  // `format`, with that encoder's default settings and the metadata of the file last loaded.
+  // The file appears complete or not at all: the encoder writes ".<name>.pictora-partial-XXXXXX"
+  // beside it, which is synced and renamed over `path` only when complete and removed otherwise,
+  // so an existing file of that name is replaced whole or left untouched. The new file's mode is
+  // 0666 less the umask. S_OK; E_FAIL when the codec platform does not start, no encoder fits,
+  // the object holds no bitmap, or the file cannot be written; E_OUTOFMEMORY for a null path or
+  // no memory. The object is not changed.
   HRESULT Save(const char* path, const codec::Guid& format) const;
 
   int GetWidth() const { return Width; }
@@ -48,13 +57,24 @@ class CRasterImage {
   const codec::ImageMetadata& GetMetadata() const { return Metadata; }
 
  protected:
-  // Creates the DIB section; height > 0 bottom-up, < 0 top-down. flags bit 0 marks alpha.
+  // Creates the DIB section (pixels zero, colour table black); height > 0 bottom-up, < 0
+  // top-down; masks (three words) are read for BI_BITFIELDS only. flags bit 0 marks an image with
+  // straight alpha, which the section is told of so that blends keep its transparency. False,
+  // with the object unchanged, when the section cannot be made.
   bool CreateDib(int width, int height, int bits_per_pixel, std::uint32_t compression,
                  const std::uint32_t* masks, std::uint32_t flags);
   // Reads the geometry back from Bitmap; orientation 1 top-down, 2 bottom-up.
   void RefreshGeometry(int orientation);
+  // Makes the section for `decoded` and fills it: rows copied as they are when the section can
+  // hold the decoded format (indexed with its palette, 16-bit 5-5-5 and 5-6-5, 24- and 32-bit RGB,
+  // 32-bit straight ARGB), otherwise converted by drawing into 32-bit RGB, or 32-bit straight
+  // ARGB for formats with alpha. On failure the object is as it was before the call.
   HRESULT CopyFromDecoded(codec::Bitmap& decoded);
+  // Writes `count` colour-table entries from index `first`, through the image's device context.
   void SetColorTable(unsigned first, unsigned count, const gdi::RGBQUAD* colors);
+  // The image's memory device context with Bitmap selected, counted: every AcquireDC is matched
+  // by one ReturnDC, and the last ReturnDC gives the context back to DcCache. Null when no
+  // context can be made.
   gdi::Dc* AcquireDC();
   void ReturnDC();
 

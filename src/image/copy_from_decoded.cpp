@@ -1,0 +1,112 @@
+// CRasterImage::CopyFromDecoded: the decoded picture into a new bottom-up DIB section.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "image/raster_image.h"
+#include "platform/codec/codec.h"
+
+namespace {
+
+// 5-6-5 masks: a 16-bit BI_RGB section means 5-5-5, so 5-6-5 rows need a section that says so.
+constexpr std::uint32_t kMasks565[3] = {0xF800, 0x07E0, 0x001F};
+
+}  // namespace
+
+HRESULT CRasterImage::CopyFromDecoded(codec::Bitmap& decoded) {
+  const codec::PixelFormat source = decoded.Format();
+
+  // A format the section can hold as it is keeps its layout; the rest become 32-bit RGB, and
+  // anything with alpha 32-bit straight ARGB (the alpha test comes second and wins).
+  int bits = 32;
+  codec::PixelFormat destination = codec::kPixelFormat32bppRGB;
+  bool alpha = false;
+  if (source & codec::kPixelFormatGDI) {
+    bits = codec::GetPixelFormatSize(source);
+    destination = source;
+  }
+  if (source & codec::kPixelFormatAlpha) {
+    bits = 32;
+    destination = codec::kPixelFormat32bppARGB;
+    alpha = true;
+  }
+
+  const int height = decoded.Height();
+  const int width = decoded.Width();
+
+  // Everything below may fail after the section exists; the object then returns to this state.
+  const gdi::HBITMAP old_bitmap = Bitmap;
+  std::uint8_t* const old_bits = Bits;
+  const int old_width = Width, old_height = Height, old_pitch = Pitch, old_bpp = BitsPerPixel;
+  const bool old_is_dib = IsDibSection, old_alpha = HasAlphaChannel;
+  const int old_transparent = TransparentIndex;
+  auto undo = [&]() {
+    const gdi::HBITMAP made = std::move(Bitmap);
+    Bitmap = old_bitmap;
+    Bits = old_bits;
+    Width = old_width;
+    Height = old_height;
+    Pitch = old_pitch;
+    BitsPerPixel = old_bpp;
+    IsDibSection = old_is_dib;
+    HasAlphaChannel = old_alpha;
+    TransparentIndex = old_transparent;
+    gdi::DeleteObject(made);
+    return E_FAIL;
+  };
+
+  const bool is565 = destination == codec::kPixelFormat16bppRGB565;
+  if (!CreateDib(width, height, bits, is565 ? gdi::BI_BITFIELDS : gdi::BI_RGB, is565 ? kMasks565 : nullptr,
+                 alpha ? 1u : 0u))
+    return E_FAIL;
+
+  if (codec::IsIndexedPixelFormat(source)) {
+    // The palette's alpha is dropped; entries past its count stay black as CreateDib left them.
+    const codec::ColorPalette& palette = decoded.Palette();
+    const unsigned count = std::min<unsigned>(palette.Count, 256);
+    std::array<gdi::RGBQUAD, 256> table{};
+    for (unsigned i = 0; i < count; ++i) {
+      const std::uint32_t argb = palette.Entries[i];
+      table[i].rgbBlue = static_cast<std::uint8_t>(argb);
+      table[i].rgbGreen = static_cast<std::uint8_t>(argb >> 8);
+      table[i].rgbRed = static_cast<std::uint8_t>(argb >> 16);
+      table[i].rgbReserved = 0;
+    }
+    if (count > 0) SetColorTable(0, count, table.data());
+  }
+
+  if (destination == source) {
+    // Plain row copies: the first locked row (the top of the picture) goes to the section's top
+    // row, which lies last in memory. The section's rows may be longer (whole 32-bit words).
+    codec::Rect rect{0, 0, Width, Height};
+    codec::BitmapData data;
+    if (codec::BitmapLockBits(decoded, &rect, codec::kImageLockModeRead, source, &data) != codec::Status::Ok ||
+        data.Scan0 == nullptr)
+      return undo();
+    const std::size_t row_bytes =
+        static_cast<std::size_t>(codec::RowBytes(static_cast<std::uint32_t>(Width), source));
+    if (row_bytes > static_cast<std::size_t>(std::abs(Pitch)) ||
+        row_bytes > static_cast<std::size_t>(std::abs(data.Stride))) {
+      codec::BitmapUnlockBits(decoded, &data);
+      return undo();
+    }
+    const std::uint8_t* scan0 = static_cast<const std::uint8_t*>(data.Scan0);
+    for (int y = 0; y < Height; ++y) {
+      std::memcpy(Bits + static_cast<std::ptrdiff_t>(y) * Pitch, scan0 + static_cast<std::ptrdiff_t>(y) * data.Stride,
+                  row_bytes);
+    }
+    codec::BitmapUnlockBits(decoded, &data);
+  } else {
+    // Conversion by drawing: a codec bitmap laid over the section's own pixels (top row first
+    // through the negative pitch), with the decoded picture drawn onto it at (0, 0).
+    std::unique_ptr<codec::Bitmap> target;
+    if (codec::Bitmap::FromScan0(Width, Height, Pitch, destination, Bits, &target) != codec::Status::Ok || !target)
+      return undo();
+    std::unique_ptr<codec::Graphics> graphics;
+    if (codec::Graphics::FromImage(target.get(), &graphics) != codec::Status::Ok || !graphics) return undo();
+    if (graphics->DrawImage(decoded, 0, 0) != codec::Status::Ok) return undo();
+  }
+  Bitmap->Touch();
+  return S_OK;
+}

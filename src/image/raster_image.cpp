@@ -1,0 +1,48 @@
+// CRasterImage: construction, destruction, loading and releasing the bitmap.
+#include "image/raster_image.h"
+
+#include "image/codec_session.h"
+#include "image/dc_cache.h"
+#include "platform/codec/codec.h"
+
+CRasterImage::CRasterImage() { CodecSession::AddImage(); }
+
+CRasterImage::~CRasterImage() {
+  // A context still held would keep the bitmap selected, and a selected bitmap cannot go.
+  if (Dc) {
+    Dc->SelectObject(PreviousBitmap);
+    PreviousBitmap.reset();
+    DcCache::Give(std::move(Dc));
+    DcRefCount = 0;
+  }
+  Destroy();
+  CodecSession::ReleaseImage();
+}
+
+HRESULT CRasterImage::Load(const char* path) {
+  if (!CodecSession::Start()) return E_FAIL;
+  if (path == nullptr) return E_FAIL;
+  // The path goes to the codec as the bytes the file system takes: no detour through UTF-16,
+  // so a name that is not valid text in the locale still loads.
+  std::unique_ptr<codec::Bitmap> decoded;
+  if (codec::CreateBitmapFromFile(path, &decoded) != codec::Status::Ok || !decoded) return E_FAIL;
+  const HRESULT result = CopyFromDecoded(*decoded);
+  if (SUCCEEDED(result)) Metadata = std::move(decoded->Metadata());
+  return result;
+}
+
+void CRasterImage::Destroy() {
+  if (!Bitmap) return;
+  const gdi::HBITMAP old = std::move(Bitmap);
+  Bitmap.reset();
+  Bits = nullptr;
+  Width = 0;
+  Height = 0;
+  BitsPerPixel = 0;
+  Pitch = 0;
+  TransparentIndex = -1;
+  HasAlphaChannel = false;
+  IsDibSection = false;
+  Metadata = codec::ImageMetadata{};
+  gdi::DeleteObject(old);
+}

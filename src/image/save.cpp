@@ -1,0 +1,54 @@
+// CRasterImage::Save: the encoder chosen by the path's extension or by a format identifier, a
+// codec bitmap over the image's own pixels, and an atomic write.
+#include <new>
+
+#include "image/atomic_save.h"
+#include "image/codec_session.h"
+#include "image/raster_image.h"
+#include "image/save.h"
+#include "image/section_bitmap.h"
+#include "platform/codec/codec.h"
+#include "platform/shell/shell.h"
+
+HRESULT CRasterImage::Save(const char* path, const codec::Guid& format) const {
+  if (!CodecSession::Start()) return E_FAIL;
+
+  std::uint32_t count = 0, size = 0;
+  if (codec::GetImageEncodersSize(&count, &size) != codec::Status::Ok) return E_FAIL;
+  if (static_cast<std::uint64_t>(count) * sizeof(codec::ImageCodecInfo) > size) return E_FAIL;
+  // Array new of bytes gives storage aligned for the records that the list starts with.
+  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
+  if (!block) return E_OUTOFMEMORY;
+  codec::ImageCodecInfo* encoders = reinterpret_cast<codec::ImageCodecInfo*>(block.get());
+  if (codec::GetImageEncoders(count, size, encoders) != codec::Status::Ok) return E_FAIL;
+
+  if (path == nullptr) return E_OUTOFMEMORY;
+  codec::Guid clsid;
+  try {
+    clsid = format == codec::kGuidNull
+                ? FindEncoderByExtension(shell::PathFindExtension(std::string(path)).c_str(), encoders, count)
+                : FindEncoderByFormat(format, encoders, count);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  if (clsid == codec::kGuidNull) return E_FAIL;
+
+  // An image with alpha goes to the encoder as 32-bit straight ARGB over its own pixels; any
+  // other as the codec format of its section's layout. No bitmap: nothing to write.
+  std::unique_ptr<codec::Bitmap> source;
+  if (!Bitmap || Bits == nullptr) return E_FAIL;
+  const codec::Status made =
+      HasAlphaChannel ? codec::Bitmap::FromScan0(Width, Height, Pitch, codec::kPixelFormat32bppARGB, Bits, &source)
+                      : BitmapFromSection(Bitmap, &source);
+  if (made != codec::Status::Ok || !source) return E_FAIL;
+  try {
+    source->Metadata() = Metadata;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  try {
+    return SaveAtomically(path, *source, clsid);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}

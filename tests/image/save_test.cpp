@@ -1,0 +1,224 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "image/atomic_save.h"
+#include "image/image_fixtures.h"
+#include "image/save.h"
+#include "platform/codec/codec.h"
+
+namespace image_test {
+namespace {
+
+// The platform's encoder list, read as Save reads it.
+struct EncoderList {
+  EncoderList() {
+    EXPECT_EQ(codec::GetImageEncodersSize(&count, &size), codec::Status::Ok);
+    block.reset(new std::uint8_t[size]);
+    EXPECT_EQ(codec::GetImageEncoders(count, size, get()), codec::Status::Ok);
+  }
+  codec::ImageCodecInfo* get() { return reinterpret_cast<codec::ImageCodecInfo*>(block.get()); }
+  codec::Guid ClsidOf(const codec::Guid& format) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      if (get()[i].FormatID == format) return get()[i].Clsid;
+    return codec::kGuidNull;
+  }
+  std::uint32_t count = 0, size = 0;
+  std::unique_ptr<std::uint8_t[]> block;
+};
+
+TEST(SaveByExtension, ChoosesFromThePlatformsEncoders) {
+  EncoderList list;
+  const codec::Guid jpeg = list.ClsidOf(codec::kImageFormatJPEG);
+  const codec::Guid tiff = list.ClsidOf(codec::kImageFormatTIFF);
+  ASSERT_NE(jpeg, codec::kGuidNull);
+  ASSERT_NE(tiff, codec::kGuidNull);
+  struct Case { const char* extension; codec::Guid expected; };
+  const Case cases[] = {
+      {".jpg", jpeg}, {".JPG", jpeg}, {".Jpg", jpeg}, {".jfif", jpeg},       // case is ignored
+      {".tif", tiff}, {".tiff", tiff}, {".TIFF", tiff},                       // a later pattern counts too
+      {".png", list.ClsidOf(codec::kImageFormatPNG)}, {".bmp", list.ClsidOf(codec::kImageFormatBMP)},
+      {"", codec::kGuidNull}, {".", codec::kGuidNull}, {".xyz", codec::kGuidNull},
+      {".ico", codec::kGuidNull},                                              // decoded, never encoded
+      {"jpg", codec::kGuidNull},                                               // the dot is part of it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    EXPECT_EQ(FindEncoderByExtension(c.extension, list.get(), list.count), c.expected);
+  }
+  EXPECT_EQ(FindEncoderByFormat(codec::kImageFormatTIFF, list.get(), list.count), tiff);
+  EXPECT_EQ(FindEncoderByFormat(codec::kImageFormatIcon, list.get(), list.count), codec::kGuidNull);
+  EXPECT_EQ(FindEncoderByFormat(codec::kGuidNull, list.get(), list.count), codec::kGuidNull);
+}
+
+TEST(SaveByExtension, TokenisesPatternListsInOrder) {
+  const codec::Guid a{1}, b{2}, c{3}, d{4};
+  codec::ImageCodecInfo encoders[4] = {};
+  encoders[0].Clsid = a, encoders[0].FormatID = d, encoders[0].FilenameExtension = u";;*.AA;;name.BB;";
+  encoders[1].Clsid = b, encoders[1].FormatID = c, encoders[1].FilenameExtension = u"*.BB;*.END.";
+  encoders[2].Clsid = c, encoders[2].FormatID = c, encoders[2].FilenameExtension = u"*.CC";
+  encoders[3].Clsid = d, encoders[3].FormatID = b, encoders[3].FilenameExtension = u";;;";
+  struct Case { const char* extension; codec::Guid expected; };
+  const Case cases[] = {
+      {".aa", a}, {".bb", a},        // the first encoder in list order wins; the name part is ignored
+      {".", b},                      // a lone dot matches only a pattern that ends in a dot
+      {".cc", c}, {".c", codec::kGuidNull}, {".ccc", codec::kGuidNull}, {"", codec::kGuidNull},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.extension);
+    EXPECT_EQ(FindEncoderByExtension(k.extension, encoders, 4), k.expected);
+  }
+  EXPECT_EQ(FindEncoderByFormat(c, encoders, 4), b);  // first by list order
+  EXPECT_EQ(FindEncoderByExtension(".aa", encoders, 0), codec::kGuidNull);
+}
+
+class SaveFile : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    BmpSpec spec;
+    spec.width = 3, spec.height = 2, spec.bit_count = 24;
+    spec.rows_bottom_up = {{11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}};
+    WriteFile(Path("source.bmp"), MakeBmp(spec));
+    ASSERT_HR_OK(image_.Load(Path("source.bmp").c_str()));
+    ASSERT_EQ(::mkdir(Path("out.old").c_str(), 0700), 0);
+  }
+  void ExpectSameRows(const std::string& path, const CRasterImage& original) {
+    CRasterImage copy;
+    ASSERT_HR_OK(copy.Load(path.c_str()));
+    EXPECT_EQ(copy.GetBitsPerPixel(), original.GetBitsPerPixel());
+    EXPECT_EQ(copy.HasAlpha(), original.HasAlpha());
+    const std::size_t bytes = static_cast<std::size_t>((original.GetWidth() * original.GetBitsPerPixel() + 7) / 8);
+    EXPECT_EQ(TopRows(copy, bytes), TopRows(original, bytes));
+  }
+  CRasterImage image_;
+};
+
+TEST_F(SaveFile, WritesInTheFormatTheExtensionNames) {
+  struct Case { const char* name; const char magic[5]; bool lossless; };
+  static constexpr Case kCases[] = {
+      {"Text_a.bmp", "BM", true}, {"Text_a.BMP", "BM", true}, {"Text_a.png", "\x89PNG", true},
+      {"Text_a.Tiff", "II*", true}, {"Text_a.jpg", "\xff\xd8\xff", false}, {"Text_a.gif", "GIF8", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path(std::string("out.old/") + c.name);
+    ASSERT_HR_OK(image_.Save(path.c_str(), codec::kGuidNull));
+    const Bytes written = ReadFile(path);
+    ASSERT_GE(written.size(), std::strlen(c.magic));
+    EXPECT_EQ(std::memcmp(written.data(), c.magic, std::strlen(c.magic)), 0);
+    if (c.lossless) ExpectSameRows(path, image_);
+  }
+  // A format identifier chooses by format and ignores the extension.
+  ASSERT_HR_OK(image_.Save(Path("out.old/looks_like.jpg").c_str(), codec::kImageFormatBMP));
+  EXPECT_EQ(ReadFile(Path("out.old/looks_like.jpg"))[0], 'B');
+  EXPECT_HR(E_FAIL, image_.Save(Path("out.old/x.bmp").c_str(), codec::kImageFormatIcon));
+}
+
+TEST_F(SaveFile, RefusalsWriteNothing) {
+  CRasterImage empty;
+  struct Case { const char* what; const CRasterImage* image; std::string path; HRESULT expected; };
+  const Case cases[] = {
+      {"no extension, a dot only in the folder", &image_, Path("out.old/Text_a"), E_FAIL},
+      {"trailing dot", &image_, Path("out.old/Text_a."), E_FAIL},
+      {"an extension no encoder has", &image_, Path("out.old/Text_a.ico"), E_FAIL},
+      {"no bitmap", &empty, Path("out.old/Text_a.bmp"), E_FAIL},
+      {"missing folder", &image_, Path("missing/Text_a.bmp"), E_FAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_HR(c.expected, c.image->Save(c.path.c_str(), codec::kGuidNull));
+    EXPECT_TRUE(Names(Path("out.old")).empty());
+  }
+  EXPECT_HR(E_OUTOFMEMORY, image_.Save(nullptr, codec::kGuidNull));
+  EXPECT_EQ(Names(root_), (std::vector<std::string>{"out.old", "source.bmp"}));
+}
+
+TEST_F(SaveFile, FailedSaveLeavesTheOldFileAndNoPartialFile) {
+  // The encoder fails (JPEG has no room for a picture this wide) after the temporary file exists.
+  TestImage wide;
+  ASSERT_TRUE(wide.CreateDib(65535, 1, 24, gdi::BI_RGB, nullptr, 0));
+  WriteFile(Path("out.old/Text_wide.jpg"), Bytes{'o', 'l', 'd'});
+  EXPECT_HR(E_FAIL, wide.Save(Path("out.old/Text_wide.jpg").c_str(), codec::kGuidNull));
+  EXPECT_EQ(ReadFile(Path("out.old/Text_wide.jpg")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(Names(Path("out.old")), std::vector<std::string>{"Text_wide.jpg"});
+
+  // The rename fails: a folder holds the final name.
+  ASSERT_EQ(::mkdir(Path("out.old/Text_a.bmp").c_str(), 0700), 0);
+  EXPECT_HR(E_FAIL, image_.Save(Path("out.old/Text_a.bmp").c_str(), codec::kGuidNull));
+  EXPECT_EQ(Names(Path("out.old")), (std::vector<std::string>{"Text_a.bmp", "Text_wide.jpg"}));
+  EXPECT_TRUE(Names(Path("out.old/Text_a.bmp")).empty());
+}
+
+TEST_F(SaveFile, ReplacesAnExistingFileWholeWithTheUmasksMode) {
+  const std::string path = Path("out.old/Text_a.bmp");
+  WriteFile(path, Bytes{'o', 'l', 'd'});
+  // A second name for the old file: it keeps the old content only if the save renamed a new
+  // file over the name instead of rewriting the old file in place.
+  ASSERT_EQ(::link(path.c_str(), Path("old_copy").c_str()), 0);
+  const mode_t saved_mask = ::umask(027);
+  const HRESULT result = image_.Save(path.c_str(), codec::kGuidNull);
+  ::umask(saved_mask);
+  ASSERT_HR_OK(result);
+  EXPECT_EQ(ReadFile(Path("old_copy")), (Bytes{'o', 'l', 'd'}));
+  ExpectSameRows(path, image_);
+  struct stat info;
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(Names(Path("out.old")), std::vector<std::string>{"Text_a.bmp"});
+}
+
+TEST_F(SaveFile, KeepsLayoutPaletteAndAlpha) {
+  BmpSpec indexed;
+  indexed.width = 4, indexed.height = 1, indexed.bit_count = 8;
+  for (std::uint32_t i = 0; i < 16; ++i) indexed.palette.push_back(i * 0x0F0F0F);
+  indexed.rows_bottom_up = {{0, 5, 9, 15}};
+  BmpSpec argb;
+  argb.width = 2, argb.height = 1, argb.bit_count = 32, argb.compression = 3, argb.header_size = 108;
+  argb.masks[0] = 0xFF0000, argb.masks[1] = 0xFF00, argb.masks[2] = 0xFF, argb.masks[3] = 0xFF000000;
+  argb.rows_bottom_up = {{10, 20, 30, 0x80, 40, 50, 60, 0xFF}};
+  BmpSpec rgb565;
+  rgb565.width = 2, rgb565.height = 1, rgb565.bit_count = 16, rgb565.compression = 3;
+  rgb565.masks[0] = 0xF800, rgb565.masks[1] = 0x07E0, rgb565.masks[2] = 0x001F;
+  rgb565.rows_bottom_up = {{0x00, 0xF8, 0xE0, 0x07}};
+  struct Case { const char* name; BmpSpec spec; const char* out; };
+  const Case cases[] = {{"8-bit", indexed, "i.bmp"}, {"ARGB to BMP", argb, "a.bmp"}, {"ARGB to PNG", argb, "a.png"},
+                        {"5-6-5", rgb565, "c.bmp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Path("in"), MakeBmp(c.spec));
+    CRasterImage original;
+    ASSERT_HR_OK(original.Load(Path("in").c_str()));
+    ASSERT_HR_OK(original.Save(Path(c.out).c_str(), codec::kGuidNull));
+    ExpectSameRows(Path(c.out), original);
+    if (c.spec.bit_count == 8) {
+      CRasterImage copy;
+      ASSERT_HR_OK(copy.Load(Path(c.out).c_str()));
+      for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(copy.GetBitmapHandle()->ColorTable()[i].rgbRed, original.GetBitmapHandle()->ColorTable()[i].rgbRed) << i;
+      }
+    }
+  }
+}
+
+TEST_F(SaveFile, CarriesTheLoadedMetadata) {
+  TestImage image;
+  ASSERT_HR_OK(image.Load(Path("source.bmp").c_str()));
+  const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF/></x:xmpmeta>";
+  image.MutableMetadata().xmp.assign(xmp.begin(), xmp.end());
+  ASSERT_HR_OK(image.Save(Path("with_xmp.png").c_str(), codec::kGuidNull));
+  CRasterImage copy;
+  ASSERT_HR_OK(copy.Load(Path("with_xmp.png").c_str()));
+  EXPECT_EQ(std::string(copy.GetMetadata().xmp.begin(), copy.GetMetadata().xmp.end()), xmp);
+}
+
+TEST(SavePartialName, TellsWhatItIsAndFitsTheNameLimit) {
+  EXPECT_EQ(PartialFileTemplate("/out/Text_a.jpg"), "/out/.Text_a.jpg.pictora-partial-XXXXXX");
+  EXPECT_EQ(PartialFileTemplate("Text_a.jpg"), ".Text_a.jpg.pictora-partial-XXXXXX");
+  const std::string long_name(255, 'n');
+  const std::string partial = PartialFileTemplate("/out/" + long_name);
+  EXPECT_EQ(partial.size() - 5, 255u);
+  EXPECT_EQ(partial.substr(partial.size() - 23), ".pictora-partial-XXXXXX");
+}
+
+}  // namespace
+}  // namespace image_test
