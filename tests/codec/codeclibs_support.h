@@ -102,9 +102,15 @@ inline ::testing::AssertionResult SamePixels(const codec::Bitmap& a, const codec
   if (a.Format() != b.Format()) {
     return ::testing::AssertionFailure() << std::hex << "formats 0x" << a.Format() << " and 0x" << b.Format();
   }
-  const std::size_t row = codec::RowBytes(static_cast<std::uint32_t>(a.Width()), a.Format());
+  // Bits past the last pixel of a packed row are not pixels.
+  const std::uint64_t bits = static_cast<std::uint64_t>(a.Width()) * codec::GetPixelFormatSize(a.Format());
+  const std::size_t whole = static_cast<std::size_t>(bits / 8);
+  const std::uint8_t tail_mask = static_cast<std::uint8_t>(0xFF00u >> (bits % 8));
   for (int y = 0; y < a.Height(); ++y) {
-    if (std::memcmp(a.Row(y), b.Row(y), row) != 0) return ::testing::AssertionFailure() << "row " << y << " differs";
+    const bool tail_differs = bits % 8 != 0 && ((a.Row(y)[whole] ^ b.Row(y)[whole]) & tail_mask) != 0;
+    if (std::memcmp(a.Row(y), b.Row(y), whole) != 0 || tail_differs) {
+      return ::testing::AssertionFailure() << "row " << y << " differs";
+    }
   }
   return ::testing::AssertionSuccess();
 }
@@ -156,8 +162,8 @@ inline Bytes TestExif(int orientation) {
                 0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<std::uint8_t>(orientation), 0, 0, 0,
                 0x0F, 0x01, 2, 0, 8, 0, 0, 0, 38, 0, 0, 0,
                 0, 0, 0, 0};
-  const char make[8] = "Pictora";
-  exif.insert(exif.end(), make, make + 8);
+  for (char c : std::string("Pictora")) exif.push_back(static_cast<std::uint8_t>(c));
+  exif.push_back(0);
   return exif;
 }
 

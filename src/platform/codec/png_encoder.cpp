@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <png.h>
@@ -54,6 +55,7 @@ Layout ChooseLayout(const Bitmap& bitmap) {
 struct EncodeState {
   std::vector<std::uint32_t> argb;
   std::vector<std::uint8_t> row;
+  std::string xmp;  // libpng takes text as a terminated string
   Status status = Status::GenericError;
 };
 
@@ -136,7 +138,7 @@ void SetHeader(png_structp png, png_infop info, const Bitmap& bitmap, Layout lay
   if (last_transparent > 0) png_set_tRNS(png, info, alpha, static_cast<int>(last_transparent), nullptr);
 }
 
-void SetMetadata(png_structp png, png_infop info, const ImageMetadata& metadata) {
+void SetMetadata(png_structp png, png_infop info, const ImageMetadata& metadata, EncodeState* state) {
   if (!metadata.icc.empty()) {
     // libpng checks the profile and leaves out one it finds damaged.
     png_set_iCCP(png, info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, metadata.icc.data(),
@@ -150,8 +152,9 @@ void SetMetadata(png_structp png, png_infop info, const ImageMetadata& metadata)
     png_text text{};
     text.compression = PNG_ITXT_COMPRESSION_NONE;
     text.key = const_cast<png_charp>("XML:com.adobe.xmp");
-    text.text = reinterpret_cast<png_charp>(const_cast<std::uint8_t*>(metadata.xmp.data()));
-    text.itxt_length = metadata.xmp.size();
+    // An XML packet holds no NUL; libpng measures the text up to the first one.
+    state->xmp.assign(metadata.xmp.begin(), metadata.xmp.end());
+    text.text = state->xmp.data();
     text.lang = const_cast<png_charp>("");
     text.lang_key = const_cast<png_charp>("");
     png_set_text(png, info, &text, 1);
@@ -165,7 +168,7 @@ void Encode(png_structp png, png_infop info, const Bitmap& bitmap, std::FILE* fi
   png_set_compression_level(png, kCompressionLevel);
   const Layout layout = ChooseLayout(bitmap);
   SetHeader(png, info, bitmap, layout);
-  SetMetadata(png, info, bitmap.Metadata());
+  SetMetadata(png, info, bitmap.Metadata(), state);
   png_write_info(png, info);
   for (int y = 0; y < bitmap.Height(); ++y) {
     PackRow(bitmap, y, layout, state);

@@ -1,0 +1,281 @@
+// The JPEG decoder on files written here with libjpeg (greyscale, progressive, CMYK, YCCK, known
+// qualities and sampling, metadata markers) and the JPEG encoder through a decode of its output.
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "codec/codeclibs_support.h"
+#include "platform/codec/codec_ids.h"
+
+namespace codeclibs_test {
+namespace {
+
+using namespace codec;
+
+struct JpegSpec {
+  J_COLOR_SPACE input = JCS_RGB;   // JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
+  J_COLOR_SPACE stored = JCS_YCbCr;
+  bool progressive = false;
+  int quality = 90;
+  int h_sampling = 2, v_sampling = 2;
+  std::vector<std::pair<int, Bytes>> markers;  // written right after the header
+};
+
+// A 48x32 picture: left half one colour, right half another, written with libjpeg as `spec`
+// says. Colours are RGB (or one grey, or CMYK in Adobe's inverted form).
+Bytes WriteJpeg(const JpegSpec& spec, const std::vector<std::uint8_t>& left, const std::vector<std::uint8_t>& right,
+                int width = 48, int height = 32) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = static_cast<int>(left.size());
+  cinfo.in_color_space = spec.input;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_colorspace(&cinfo, spec.stored);
+  jpeg_set_quality(&cinfo, spec.quality, TRUE);
+  cinfo.comp_info[0].h_samp_factor = spec.h_sampling;
+  cinfo.comp_info[0].v_samp_factor = spec.v_sampling;
+  if (spec.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  for (const auto& [code, body] : spec.markers) jpeg_write_marker(&cinfo, code, body.data(), body.size());
+  std::vector<std::uint8_t> row;
+  for (int x = 0; x < width; ++x) row.insert(row.end(), (x < width / 2 ? left : right).begin(), (x < width / 2 ? left : right).end());
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+::testing::AssertionResult NearColour(std::uint32_t argb, std::uint32_t expected, int tolerance) {
+  for (int shift : {0, 8, 16}) {
+    const int d = std::abs(int((argb >> shift) & 0xFF) - int((expected >> shift) & 0xFF));
+    if (d > tolerance) return ::testing::AssertionFailure() << std::hex << argb << " is not near " << expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(JpegDecode, ColourSpacesAndScanModes) {
+  struct Case {
+    const char* name;
+    JpegSpec spec;
+    std::vector<std::uint8_t> left, right;
+    PixelFormat format;
+    std::uint32_t left_argb, right_argb;
+  };
+  JpegSpec progressive;
+  progressive.progressive = true;
+  JpegSpec grey;
+  grey.input = grey.stored = JCS_GRAYSCALE;
+  grey.h_sampling = grey.v_sampling = 1;
+  JpegSpec cmyk;
+  cmyk.input = cmyk.stored = JCS_CMYK;
+  cmyk.h_sampling = cmyk.v_sampling = 1;
+  JpegSpec ycck;
+  ycck.input = JCS_CMYK;
+  ycck.stored = JCS_YCCK;
+  const Case cases[] = {
+      {"baseline", JpegSpec{}, {200, 30, 40}, {20, 60, 220}, kPixelFormat24bppRGB, 0xFFC81E28, 0xFF143CDC},
+      {"progressive", progressive, {200, 30, 40}, {20, 60, 220}, kPixelFormat24bppRGB, 0xFFC81E28, 0xFF143CDC},
+      {"greyscale", grey, {40}, {210}, kPixelFormat8bppIndexed, 0xFF282828, 0xFFD2D2D2},
+      // Adobe CMYK is stored inverted: 255 means no ink. Left: full magenta and yellow (red);
+      // right: full cyan, half black.
+      {"cmyk", cmyk, {255, 0, 0, 255}, {0, 255, 255, 128}, kPixelFormat24bppRGB, 0xFFFF0000, 0xFF008080},
+      {"ycck", ycck, {255, 0, 0, 255}, {0, 255, 255, 128}, kPixelFormat24bppRGB, 0xFFFF0000, 0xFF008080},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = WriteJpeg(c.spec, c.left, c.right);
+    std::unique_ptr<Bitmap> bitmap;
+    ASSERT_STATUS_OK(CreateBitmapFromMemory(file.data(), file.size(), &bitmap));
+    EXPECT_EQ(bitmap->Width(), 48);
+    EXPECT_EQ(bitmap->Height(), 32);
+    EXPECT_EQ(bitmap->Format(), c.format);
+    if (c.format == kPixelFormat8bppIndexed) {
+      EXPECT_EQ(bitmap->Palette().Count, 256u);
+      EXPECT_EQ(bitmap->Palette().Entries[128], 0xFF808080u);
+    }
+    const auto argb = Argb(*bitmap);
+    EXPECT_TRUE(NearColour(argb[16 * 48 + 8], c.left_argb, 6));
+    EXPECT_TRUE(NearColour(argb[16 * 48 + 40], c.right_argb, 6));
+  }
+}
+
+TEST(JpegDecode, EstimatesQualityAndSampling) {
+  struct Case {
+    int quality, h, v;
+  };
+  for (const Case& c : {Case{92, 2, 2}, Case{75, 2, 1}, Case{50, 1, 1}, Case{100, 2, 2}, Case{30, 2, 2}}) {
+    SCOPED_TRACE(c.quality);
+    JpegSpec spec;
+    spec.quality = c.quality;
+    spec.h_sampling = c.h;
+    spec.v_sampling = c.v;
+    const Bytes file = WriteJpeg(spec, {10, 20, 30}, {200, 100, 50});
+    std::unique_ptr<Bitmap> bitmap;
+    ASSERT_STATUS_OK(DecodeJpeg(file.data(), file.size(), &bitmap));
+    EXPECT_EQ(bitmap->Metadata().jpeg_quality, c.quality);
+    EXPECT_EQ(bitmap->Metadata().jpeg_h_sampling, c.h);
+    EXPECT_EQ(bitmap->Metadata().jpeg_v_sampling, c.v);
+  }
+}
+
+Bytes WithPrefix(const char* prefix, std::size_t prefix_bytes, const Bytes& body) {
+  Bytes out(prefix, prefix + prefix_bytes);
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+// An ICC profile split into APP2 chunks of `chunk` bytes, written in the order `order` gives.
+std::vector<std::pair<int, Bytes>> IccMarkers(const Bytes& icc, std::size_t chunk, const std::vector<int>& order) {
+  std::vector<std::pair<int, Bytes>> markers;
+  const int count = static_cast<int>((icc.size() + chunk - 1) / chunk);
+  for (int seq : order) {
+    Bytes m = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, static_cast<std::uint8_t>(seq),
+               static_cast<std::uint8_t>(count)};
+    const std::size_t begin = (seq - 1) * chunk, end = std::min(icc.size(), begin + chunk);
+    m.insert(m.end(), icc.begin() + begin, icc.begin() + end);
+    markers.emplace_back(JPEG_APP0 + 2, m);
+  }
+  return markers;
+}
+
+TEST(JpegDecode, KeepsExifXmpAndReassembledIcc) {
+  const Bytes icc = TestIccProfile(150000);
+  JpegSpec spec;
+  spec.markers = IccMarkers(icc, 60000, {3, 1, 2});  // chunks out of order in the file
+  spec.markers.emplace_back(JPEG_APP0 + 1, WithPrefix("Exif\0", 6, TestExif(6)));
+  spec.markers.emplace_back(JPEG_APP0 + 1, WithPrefix("http://ns.adobe.com/xap/1.0/", 29, TestXmp()));
+  const Bytes file = WriteJpeg(spec, {1, 2, 3}, {4, 5, 6});
+  std::unique_ptr<Bitmap> bitmap;
+  ASSERT_STATUS_OK(DecodeJpeg(file.data(), file.size(), &bitmap));
+  EXPECT_EQ(bitmap->Metadata().icc, icc);
+  EXPECT_EQ(bitmap->Metadata().exif, TestExif(6));
+  EXPECT_EQ(bitmap->Metadata().xmp, TestXmp());
+  EXPECT_EQ(bitmap->Metadata().orientation, 6);
+
+  // A profile with a chunk missing is dropped, not glued together with a hole.
+  JpegSpec broken;
+  broken.markers = IccMarkers(icc, 60000, {1, 3});
+  const Bytes holed = WriteJpeg(broken, {1, 2, 3}, {4, 5, 6});
+  ASSERT_STATUS_OK(DecodeJpeg(holed.data(), holed.size(), &bitmap));
+  EXPECT_TRUE(bitmap->Metadata().icc.empty());
+  EXPECT_EQ(bitmap->Metadata().orientation, 1);
+}
+
+TEST(JpegEncode, GradientRoundTripWithDefaults) {
+  auto source = Gradient(96, 64, kPixelFormat24bppRGB);
+  Status status;
+  const Bytes file = EncodeToMemory(EncodeJpeg, *source, nullptr, &status);
+  ASSERT_STATUS_OK(status);
+  std::unique_ptr<Bitmap> back;
+  ASSERT_STATUS_OK(DecodeJpeg(file.data(), file.size(), &back));
+  EXPECT_EQ(back->Format(), kPixelFormat24bppRGB);
+  EXPECT_EQ(back->Metadata().jpeg_quality, 92);
+  EXPECT_EQ(back->Metadata().jpeg_h_sampling, 2);
+  EXPECT_EQ(back->Metadata().jpeg_v_sampling, 2);
+  const ErrorStats error = ColourError(*source, *back);
+  EXPECT_LT(error.mean, 3.0);
+  EXPECT_LT(error.max, 40);
+
+  EncoderParameters low;
+  low.quality = 40;
+  const Bytes small = EncodeToMemory(EncodeJpeg, *source, &low, &status);
+  ASSERT_STATUS_OK(status);
+  ASSERT_STATUS_OK(DecodeJpeg(small.data(), small.size(), &back));
+  EXPECT_EQ(back->Metadata().jpeg_quality, 40);
+  EXPECT_LT(small.size(), file.size());
+}
+
+TEST(JpegEncode, GreyPaletteBitmapsStayGrey) {
+  auto source = NewBitmap(40, 20, kPixelFormat8bppIndexed);
+  ColorPalette palette;
+  palette.Count = 256;
+  for (std::uint32_t i = 0; i < 256; ++i) palette.Entries[i] = 0xFF000000u | i * 0x010101u;
+  source->SetPalette(palette);
+  FillBytes(*source, [](std::size_t x, int) { return static_cast<std::uint8_t>(x * 6); });
+  Status status;
+  const Bytes file = EncodeToMemory(EncodeJpeg, *source, nullptr, &status);
+  ASSERT_STATUS_OK(status);
+  std::unique_ptr<Bitmap> back;
+  ASSERT_STATUS_OK(DecodeJpeg(file.data(), file.size(), &back));
+  EXPECT_EQ(back->Format(), kPixelFormat8bppIndexed);
+  EXPECT_LT(ColourError(*source, *back).mean, 3.0);
+}
+
+TEST(JpegEncode, MetadataSurvivesJpegToJpeg) {
+  auto source = Gradient(32, 16, kPixelFormat32bppARGB);
+  AttachMetadata(*source, 100000);  // two APP2 chunks
+  Status status;
+  const Bytes first = EncodeToMemory(EncodeJpeg, *source, nullptr, &status);
+  ASSERT_STATUS_OK(status);
+  std::unique_ptr<Bitmap> decoded;
+  ASSERT_STATUS_OK(DecodeJpeg(first.data(), first.size(), &decoded));
+  const Bytes second = EncodeToMemory(EncodeJpeg, *decoded, nullptr, &status);
+  ASSERT_STATUS_OK(status);
+  std::unique_ptr<Bitmap> again;
+  ASSERT_STATUS_OK(DecodeJpeg(second.data(), second.size(), &again));
+  EXPECT_EQ(again->Metadata().icc, source->Metadata().icc);
+  EXPECT_EQ(again->Metadata().exif, source->Metadata().exif);
+  EXPECT_EQ(again->Metadata().xmp, source->Metadata().xmp);
+  EXPECT_EQ(again->Metadata().orientation, 6);
+}
+
+TEST(JpegEncode, SavesThroughTheEncoderList) {
+  TempDir dir;
+  auto source = Gradient(20, 10, kPixelFormat24bppRGB);
+  const std::string path = dir.File("out.jpg");
+  ASSERT_STATUS_OK(SaveImageToFile(*source, path.c_str(), kClsidJpegEncoder, nullptr));
+  std::unique_ptr<Bitmap> back;
+  ASSERT_STATUS_OK(CreateBitmapFromFile(path.c_str(), &back));
+  EXPECT_EQ(back->Width(), 20);
+  EXPECT_LT(ColourError(*source, *back).mean, 4.0);
+}
+
+TEST(JpegHostile, HugeHeaderIsRefusedBeforeDecoding) {
+  Bytes file = WriteJpeg(JpegSpec{}, {1, 2, 3}, {4, 5, 6});
+  // Patch the frame header (FF C0, length, precision, height, width) to 65500 x 65500.
+  bool patched = false;
+  for (std::size_t i = 2; i + 9 < file.size(); ++i) {
+    if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+      file[i + 5] = file[i + 7] = 0xFF;
+      file[i + 6] = file[i + 8] = 0xDC;
+      patched = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(patched);
+  std::unique_ptr<Bitmap> bitmap;
+  EXPECT_STATUS(Status::ValueOverflow, DecodeJpeg(file.data(), file.size(), &bitmap));
+  EXPECT_EQ(bitmap, nullptr);
+}
+
+TEST(JpegHostile, TruncatedAndCorruptFilesNeverCrash) {
+  JpegSpec progressive;
+  progressive.progressive = true;
+  for (const JpegSpec& spec : {JpegSpec{}, progressive}) {
+    const Bytes file = WriteJpeg(spec, {200, 30, 40}, {20, 60, 220}, 64, 48);
+    ExpectTruncationsSafe(DecodeJpeg, file, 7);
+    Bytes corrupt = file;
+    for (std::size_t i = corrupt.size() / 3; i < corrupt.size(); i += 11) corrupt[i] ^= 0x5A;
+    std::unique_ptr<Bitmap> bitmap;
+    const Status status = DecodeJpeg(corrupt.data(), corrupt.size(), &bitmap);
+    if (status == Status::Ok) {
+      EXPECT_EQ(bitmap->Width(), 64);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace codeclibs_test
