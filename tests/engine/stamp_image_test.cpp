@@ -129,7 +129,7 @@ TEST_F(StampImageTest, TiledPictureGrid) {
   }
 }
 
-TEST_F(StampImageTest, TiledPictureTurnedByAFraction) {
+TEST_F(StampImageTest, TiledPictureTurnedOnItsSide) {
   // At 90° every copy stands on its side above its grid point: rows start at 0, 110, ..., so
   // the top row leaves nothing and the copy of row 1 (y = 110) covers y 10..110.
   WriteOverlay(Pixels::Filled(100, 50, kRed));
@@ -141,6 +141,14 @@ TEST_F(StampImageTest, TiledPictureTurnedByAFraction) {
   ExpectUntouched(out, 55, 50);  // the 10-pixel gap before column 1 at x 60
   ExpectOverlay(out, 65, 50);
   ExpectUntouched(out, 25, 5);   // above the copies of row 1
+
+  // Turned clockwise the copies reach left of their grid points: x 70..120 shows only because
+  // the grid has a column at x = 120, one step past the right edge.
+  settings_.Angle = -90;
+  const Pixels clockwise = Stamp(Pixels::Filled(120, 100, kBlue), window);
+  ExpectOverlay(clockwise, 40, 50);    // column 60: x 10..60
+  ExpectUntouched(clockwise, 65, 50);  // the gap
+  ExpectOverlay(clockwise, 95, 50);    // column 120
 }
 
 }  // namespace

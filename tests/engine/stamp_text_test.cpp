@@ -66,6 +66,16 @@ TEST_F(StampTextTest, SingleTextAtTheBottomRightCell) {
   EXPECT_GE(ink_top, y - 1);
   EXPECT_LE(ink_bottom, 140 - 20);
   EXPECT_GT(ink_right, x + extent.cx / 2);  // the second letter reaches the cell's right half
+
+  // The same text placed exactly at (W - cx - 20, H - cy - 20) gives the same file.
+  settings_.PlacementMode = 1;
+  settings_.ExactX = x;
+  settings_.ExactY = y;
+  ASSERT_EQ(StampSingleText(settings_, state_, window), 1);
+  EXPECT_EQ(ReadImage(target_ + "/Text_a.png").argb, out.argb);
+  settings_.ExactX = x + 1;
+  ASSERT_EQ(StampSingleText(settings_, state_, window), 1);
+  EXPECT_NE(ReadImage(target_ + "/Text_a.png").argb, out.argb);
 }
 
 TEST_F(StampTextTest, FullTransparencyLeavesPixelsButCountsAsStamped) {
@@ -118,8 +128,9 @@ TEST_F(StampTextTest, TiledTextCopiesAtTheGridPoints) {
         if (const int d = ColourDistance(single.At(x, y), kBackground); d > best) best = d, bx = x, by = y;
     ASSERT_GT(best, 100);
     int checked = 0;
-    for (int i = -2; i < 8; ++i) {
-      for (int j = -2; j < 8; ++j) {
+    // Every grid point, the ones past the right and bottom edges included.
+    for (int i = -2; bx + i * steps.Horizontal < W; ++i) {
+      for (int j = -2; by + j * steps.Vertical < H; ++j) {
         const int x = bx + i * steps.Horizontal, y = by + j * steps.Vertical;
         if (x < 0 || y < 0 || x >= W || y >= H) continue;
         ++checked;
