@@ -249,6 +249,9 @@ TEST(Convert, GraphicsOnlyOnDrawableFormats) {
     EXPECT_EQ(codec::Graphics::FromImage(bitmap.get(), &graphics), Status::InvalidParameter);
   }
   EXPECT_EQ(codec::Graphics::FromImage(nullptr, &graphics), Status::InvalidParameter);
+  std::unique_ptr<Bitmap> target = MakeBitmap(2, 2, codec::kPixelFormat32bppARGB);
+  ASSERT_CODEC_OK(codec::Graphics::FromImage(target.get(), &graphics));
+  EXPECT_EQ(graphics->DrawImage(*target, 1, 1), Status::InvalidParameter);
 }
 
 TEST(Convert, BitmapCreationChecksItsArguments) {

@@ -51,8 +51,16 @@ struct BitmapData {
 };
 
 // Locks `rect` of `bitmap` (the whole bitmap when rect is null) for reading in `format`. In the
-// bitmap's own format the locked rows are the bitmap's; in another format (32-bit RGB, 32-bit
-// ARGB or 32-bit PARGB) they are a converted copy that UnlockBits releases. One lock at a time.
+// bitmap's own format the locked rows are the bitmap's; in another format (24-bit RGB, 32-bit
+// RGB, 32-bit ARGB or 32-bit PARGB) they are a converted copy that UnlockBits releases, and
+// writes to it reach the bitmap at UnlockBits when the lock has kImageLockModeWrite (only for a
+// bitmap in one of those four formats). One lock at a time: a second gives WrongState.
+// InvalidParameter for a rectangle outside the bitmap, a packed-pixel rectangle that does not
+// start on a byte, or a format the lock cannot convert to.
+// Conversion: palettes are applied; 16-bit channels round to 8 bits, (v * 255 + 32767) / 65535;
+// premultiplied colours are un-premultiplied with rounding (alpha 0 gives 0); 5- and 6-bit
+// channels scale to 8 bits with rounding, so full stays full; 32-bit RGB gets 0xFF in its
+// fourth byte and 24-bit RGB drops alpha.
 Status BitmapLockBits(Bitmap& bitmap, const Rect* rect, std::uint32_t flags, PixelFormat format,
                       BitmapData* data);
 Status BitmapUnlockBits(Bitmap& bitmap, BitmapData* data);
@@ -60,7 +68,9 @@ Status BitmapUnlockBits(Bitmap& bitmap, BitmapData* data);
 // A drawing surface on a bitmap whose format is 32-bit RGB, 32-bit ARGB, 32-bit PARGB or 24-bit
 // RGB. DrawImage converts every pixel of `source` (any format, palettes applied) to the target's
 // format and writes it at (x, y), clipped to the target; alpha sources are composited over the
-// target's pixels as straight-alpha "source over" (an opaque source replaces them).
+// target's pixels as straight-alpha "source over" (an opaque source replaces them; on a
+// transparent target pixel the source lands unchanged). FromImage gives InvalidParameter for a
+// target in another format; DrawImage gives InvalidParameter for a bitmap drawn onto itself.
 class Graphics {
  public:
   static Status FromImage(Bitmap* target, std::unique_ptr<Graphics>* out);

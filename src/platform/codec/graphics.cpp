@@ -56,6 +56,8 @@ Status Graphics::FromImage(Bitmap* target, std::unique_ptr<Graphics>* out) {
 
 Status Graphics::DrawImage(const Bitmap& source, int x, int y) {
   Bitmap& target = *target_;
+  // Rows read and written in one pass would overlap.
+  if (&source == target_) return Status::InvalidParameter;
   // Clip the source rectangle to the target, in 64 bits so that far positions cannot overflow.
   const std::int64_t left = std::max<std::int64_t>(0, x), top = std::max<std::int64_t>(0, y);
   const std::int64_t right = std::min<std::int64_t>(target.Width(), static_cast<std::int64_t>(x) + source.Width());
