@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -341,6 +342,49 @@ TEST(BlendFormats, TransparentDestinationIsNotDarkened) {
   EXPECT_NEAR(destination.Alpha(2, 0), 192, 1);
   EXPECT_NEAR(Channel(destination.Get(2, 0), 0), 255, 1);
   EXPECT_NEAR(Channel(destination.Get(2, 0), 16), 170, 2);
+}
+
+// Two copies of a picture with transparency, one with a stamp painted on (the text renderers'
+// way): blending them changes only the stamped pixels, and a stamp over a clear area keeps its
+// colour and takes the blend weight as alpha.
+TEST(BlendFormats, EqualCopiesWithAlphaStayAsTheyAre) {
+  Canvas base(8, 2, 32), text(8, 2, 32);
+  for (Canvas* copy : {&base, &text}) {
+    for (int x = 0; x < 8; ++x) {
+      copy->Set(x, 0, Pattern(x, 0), static_cast<std::uint8_t>(x * 3));  // nearly clear, odd colours
+      copy->Set(x, 1, Pattern(x, 1), static_cast<std::uint8_t>(255 - x));
+    }
+    copy->Dib().SetAlphaInUse(true);
+  }
+  text.Set(2, 0, 0xFF0000, 255);
+  text.Set(5, 1, 0x00FF00, 255);
+  const std::vector<std::uint8_t> before = base.Bytes();
+  ASSERT_TRUE(gdi::AlphaBlend(*base.dc, 0, 0, 8, 2, *text.dc, 0, 0, 8, 2, Constant(128)));
+  const std::vector<std::uint8_t> after = base.Bytes();
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      if ((x == 2 && y == 0) || (x == 5 && y == 1)) continue;
+      const std::size_t at = static_cast<std::size_t>(base.Dib().TopRow(y) - base.Dib().Bits()) + 4 * x;
+      EXPECT_EQ(std::memcmp(&after[at], &before[at], 4), 0) << x << "," << y;
+    }
+  }
+  // Each channel weighted by the alpha that carries it: s·sa·α + d·da·(255 − α), over the sum
+  // of the weights; over alpha 6 the red stamp dominates.
+  struct Stamp {
+    int x, y;
+    std::uint32_t color;
+  };
+  for (const Stamp& stamp : {Stamp{2, 0, 0xFF0000}, Stamp{5, 1, 0x00FF00}}) {
+    SCOPED_TRACE(testing::Message() << stamp.x << "," << stamp.y);
+    const double da = stamp.y == 0 ? stamp.x * 3 : 255 - stamp.x;
+    const double ws = 255.0 * 128, wd = da * 127;
+    for (int shift : {0, 8, 16}) {
+      const double expected = (Channel(stamp.color, shift) * ws + Channel(Pattern(stamp.x, stamp.y), shift) * wd) / (ws + wd);
+      EXPECT_NEAR(Channel(base.Get(stamp.x, stamp.y), shift), expected, 1.0) << shift;
+    }
+    EXPECT_NEAR(base.Alpha(stamp.x, stamp.y), (ws + wd) / 255, 1.0);
+  }
+  EXPECT_GT(Channel(base.Get(2, 0), 16), 245);
 }
 
 // A resampled copy is reused only while the source is unchanged.

@@ -122,6 +122,10 @@ bool AlphaBlend(Dc& destination, int x_dest, int y_dest, int width_dest, int hei
 
   DibSection& canvas = *target;
   const bool same_bitmap = target == picture;
+  // A turned copy of a picture with transparency onto another one is laid over it by the
+  // picture's own alpha, so that its transparent parts do not cover the destination.
+  const bool weigh_by_source = source_alpha || (picture->BitCount() == 32 && picture->AlphaInUse() &&
+                                                canvas.BitCount() == 32 && canvas.AlphaInUse());
   const bool unturned = map.m11 == 1 && map.m12 == 0 && map.m21 == 0 && map.m22 == 1 && map.dx == 0 && map.dy == 0;
   if (unturned && !same_bitmap) {
     blend::BlendUnturned(canvas, *picture, area, anchor_x, anchor_y, alpha, source_alpha);
@@ -140,15 +144,15 @@ bool AlphaBlend(Dc& destination, int x_dest, int y_dest, int width_dest, int hei
     blend::Affine placed = map;
     placed.dx += whole_x;
     placed.dy += whole_y;
-    BlendStreamed(canvas, blend::Sampler(*picture, area, placed, alpha, source_alpha));
+    BlendStreamed(canvas, blend::Sampler(*picture, area, placed, alpha, weigh_by_source));
     canvas.Touch();
     return true;
   }
 
-  const blend::OverlayKey key{picture.get(), picture->Generation(), area, map, alpha, source_alpha};
+  const blend::OverlayKey key{picture.get(), picture->Generation(), area, map, alpha, weigh_by_source};
   std::shared_ptr<const blend::Overlay> overlay = blend::FindOverlay(key, picture);
   if (!overlay) {
-    std::shared_ptr<blend::Overlay> built = BuildOverlay(blend::Sampler(*picture, area, map, alpha, source_alpha));
+    std::shared_ptr<blend::Overlay> built = BuildOverlay(blend::Sampler(*picture, area, map, alpha, weigh_by_source));
     blend::StoreOverlay(key, picture, built);
     overlay = std::move(built);
   }

@@ -19,6 +19,24 @@ bool PlainRgb32(const DibSection& bitmap) {
   return bitmap.BitCount() == 32 && m[0] == 0xFF0000 && m[1] == 0xFF00 && m[2] == 0xFF;
 }
 
+// d = s·alpha + d·(255 − alpha) for straight 0xAARRGGBB pixels, mixed premultiplied: the alpha
+// byte mixes like a channel, each colour in proportion to the alpha that carries it.
+void MixWithAlphas(std::uint32_t* dst, const std::uint32_t* src, int count, std::uint8_t alpha) {
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t s = src[i], d = dst[i];
+    if (s == d) continue;
+    const std::uint32_t source_weight = (s >> 24) * alpha, destination_weight = (d >> 24) * (255u - alpha);
+    const std::uint32_t total = source_weight + destination_weight;
+    if (total == 0) continue;  // both transparent: nothing to show
+    std::uint32_t out = pixel::Div255(total) << 24;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const std::uint32_t mixed = ((s >> shift) & 0xFF) * source_weight + ((d >> shift) & 0xFF) * destination_weight;
+      out |= ((mixed + total / 2) / total) << shift;
+    }
+    dst[i] = out;
+  }
+}
+
 }  // namespace
 
 void MixBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, std::uint8_t alpha) {
@@ -64,6 +82,18 @@ void BlendUnturned(DibSection& destination, const DibSection& source, const RECT
       } else {
         MixBytes(d, s, bytes, alpha);
       }
+    }
+    return;
+  }
+
+  // Both sides carry alpha: mix all four channels, colours weighted by their alpha, so equal
+  // pixels stay exactly as they are and transparent areas of the source keep the destination's.
+  if (!source_alpha && PlainRgb32(source) && source.AlphaInUse() && PlainRgb32(destination) &&
+      destination.AlphaInUse()) {
+    for (long long y = top; y < bottom; ++y) {
+      auto* d = reinterpret_cast<std::uint32_t*>(destination.TopRow(static_cast<int>(y))) + left;
+      const auto* s = reinterpret_cast<const std::uint32_t*>(source.TopRow(static_cast<int>(y - offset_y))) + source_x;
+      MixWithAlphas(d, s, count, alpha);
     }
     return;
   }
