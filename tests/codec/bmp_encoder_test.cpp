@@ -118,6 +118,21 @@ TEST_F(BmpEncoder, ColourProfileTravelsWithAnAlphaBitmap) {
   EXPECT_EQ(back->Metadata().icc, original->Metadata().icc);
 }
 
+TEST_F(BmpEncoder, AnAlphaMaskWithEveryAlphaZeroReadsOpaque) {
+  std::unique_ptr<Bitmap> original = Pattern(codec::kPixelFormat32bppARGB);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) original->Row(y)[4 * x + 3] = 0;
+  }
+  std::unique_ptr<Bitmap> back = RoundTrip(*original);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Format(), codec::kPixelFormat32bppRGB);
+  const ArgbImage image = LockArgb(*back);
+  const ArgbImage colours = LockArgb(*original);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(image.At(x, y), colours.At(x, y) | 0xFF000000u);
+  }
+}
+
 TEST_F(BmpEncoder, SavingFailsWithoutLeavingAFile) {
   std::unique_ptr<Bitmap> bitmap = Pattern(codec::kPixelFormat24bppRGB);
   const codec::Guid bmp = EncoderClsid("BMP");

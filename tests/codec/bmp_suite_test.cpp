@@ -1,6 +1,7 @@
 // The BMP Suite: every good file matches its reference rendering, the questionable files that we
 // read match theirs, and no bad file crashes or hangs.
 #include <filesystem>
+#include <thread>
 
 #include "core_test_support.h"
 #include "platform/codec/codec.h"
@@ -110,6 +111,33 @@ TEST(BmpSuite, GoodFilesMatchTheirReferences) {
 
 TEST(BmpSuite, QuestionableFilesWeReadMatchTheirReferences) {
   for (const SuiteCase& c : kQuestionableFiles) ExpectMatchesReference(c);
+}
+
+TEST(BmpSuite, DecodesOnSeveralThreadsAtOnce) {
+  std::vector<ArgbImage> alone;
+  for (const SuiteCase& c : kGoodFiles) {
+    std::unique_ptr<codec::Bitmap> bitmap;
+    ASSERT_CODEC_OK(codec::CreateBitmapFromFile(CorpusPath(std::string("bmpsuite/") + c.bmp).c_str(), &bitmap));
+    alone.push_back(LockArgb(*bitmap));
+  }
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round) {
+        for (std::size_t i = 0; i < std::size(kGoodFiles); ++i) {
+          std::unique_ptr<codec::Bitmap> bitmap;
+          const std::string path = CorpusPath(std::string("bmpsuite/") + kGoodFiles[i].bmp);
+          if (codec::CreateBitmapFromFile(path.c_str(), &bitmap) != codec::Status::Ok ||
+              MaxChannelDifference(LockArgb(*bitmap), alone[i]) != 0) {
+            ++mismatches[t];
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int m : mismatches) EXPECT_EQ(m, 0);
 }
 
 TEST(BmpSuite, EveryGoodFileIsListed) {

@@ -217,8 +217,46 @@ PixelFormat DibPixelFormat(const DibInfo& info) {
   }
 }
 
+namespace {
+
+std::uint32_t PixelAt(const std::uint8_t* p, std::uint32_t bytes) {
+  return bytes == 2 ? std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8)
+                    : std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+                          (std::uint32_t{p[3]} << 24);
+}
+
+// True when some pixel has a non-zero value under the alpha mask. Writers that give an alpha mask
+// and leave every alpha sample 0 mean an opaque picture, not an invisible one.
+bool AlphaIsUsed(const DibInfo& info, const std::uint8_t* pixels, std::uint64_t file_stride) {
+  const std::uint32_t bytes = info.bit_count / 8;
+  for (std::int64_t y = 0; y < info.height; ++y) {
+    const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * file_stride;
+    for (std::int64_t x = 0; x < info.width; ++x) {
+      if (PixelAt(row + x * bytes, bytes) & info.masks[3]) return true;
+    }
+  }
+  return false;
+}
+
+Status DecodeRows(const DibInfo& info, const std::uint8_t* pixels, std::size_t size, std::unique_ptr<Bitmap>* out);
+
+}  // namespace
+
 Status DecodeDibPixels(const DibInfo& info, const std::uint8_t* pixels, std::size_t size,
                        std::unique_ptr<Bitmap>* out) {
+  if (info.masks[3] == 0 || info.bit_count < 16) return DecodeRows(info, pixels, size, out);
+  if (info.width > kMaxDimension || info.height > kMaxDimension) return Status::ValueOverflow;
+  const std::uint64_t file_stride = (static_cast<std::uint64_t>(info.width) * info.bit_count + 31) / 32 * 4;
+  if (file_stride * static_cast<std::uint64_t>(info.height) > size) return Status::GenericError;
+  if (AlphaIsUsed(info, pixels, file_stride)) return DecodeRows(info, pixels, size, out);
+  DibInfo opaque = info;
+  opaque.masks[3] = 0;
+  return DecodeRows(opaque, pixels, size, out);
+}
+
+namespace {
+
+Status DecodeRows(const DibInfo& info, const std::uint8_t* pixels, std::size_t size, std::unique_ptr<Bitmap>* out) {
   const PixelFormat format = DibPixelFormat(info);
   if (format == kPixelFormatUndefined) return Status::GenericError;
   if (info.width > kMaxDimension || info.height > kMaxDimension) return Status::ValueOverflow;
@@ -255,9 +293,7 @@ Status DecodeDibPixels(const DibInfo& info, const std::uint8_t* pixels, std::siz
       const bool with_alpha = format == kPixelFormat32bppARGB;
       for (int x = 0; x < width; ++x) {
         const std::uint8_t* p = src + static_cast<std::size_t>(x) * step;
-        const std::uint32_t v = step == 2 ? std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8)
-                                          : std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) |
-                                                (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+        const std::uint32_t v = PixelAt(p, static_cast<std::uint32_t>(step));
         std::uint8_t* q = dst + static_cast<std::size_t>(x) * (with_alpha ? 4 : 3);
         q[0] = static_cast<std::uint8_t>(blue.Get(v));
         q[1] = static_cast<std::uint8_t>(green.Get(v));
@@ -269,5 +305,7 @@ Status DecodeDibPixels(const DibInfo& info, const std::uint8_t* pixels, std::siz
   *out = std::move(bitmap);
   return Status::Ok;
 }
+
+}  // namespace
 
 }  // namespace codec

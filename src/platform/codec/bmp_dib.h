@@ -50,8 +50,9 @@ Status ParseDibInfo(const std::uint8_t* data, std::size_t size, std::size_t offs
 PixelFormat DibPixelFormat(const DibInfo& info);
 
 // Decodes uncompressed or bit-field pixels (BI_RGB, BI_BITFIELDS, BI_ALPHABITFIELDS) starting at
-// `pixels` (`size` bytes available). GenericError when the rows do not all fit; OutOfMemory or
-// ValueOverflow past the decode budget.
+// `pixels` (`size` bytes available). An alpha mask under which every sample is 0 is dropped, so
+// such a picture is opaque rather than invisible. GenericError when the rows do not all fit;
+// OutOfMemory or ValueOverflow past the decode budget.
 Status DecodeDibPixels(const DibInfo& info, const std::uint8_t* pixels, std::size_t size, std::unique_ptr<Bitmap>* out);
 
 // Decodes RLE4 or RLE8 pixels. Pixels the data never sets (skipped by a delta or an early end of
