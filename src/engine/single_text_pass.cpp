@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/bitmap_selection.h"
 #include "engine/per_file_steps.h"
@@ -51,14 +52,15 @@ FileOutcome StampSingleTextFile(SingleTextPass& pass, const std::string& name) {
   pass.TextCopy.Load(source.c_str());
 
   FileOutcome outcome;
+  bool drawn = false;
   outcome.Width = pass.BaseCopy.GetWidth();
   outcome.Height = pass.BaseCopy.GetHeight();
   {
     BitmapSelection base(*pass.BaseDc, pass.BaseCopy);
-    BitmapSelection text(*pass.TextDc, pass.TextCopy);
+    auto text = std::make_optional<BitmapSelection>(*pass.TextDc, pass.TextCopy);
     // Both copies must hold the file: a file that vanished between the two decodes fails like
     // one that vanished before, rather than being saved unstamped.
-    if (base.Selected() && text.Selected()) {
+    if (base.Selected() && text->Selected()) {
       const int W = outcome.Width, H = outcome.Height;
       PlacementQuery query = pass.Placement;
       query.ImageWidth = W;
@@ -84,12 +86,17 @@ FileOutcome StampSingleTextFile(SingleTextPass& pass, const std::string& name) {
         // A turned text's extent no longer says where its pixels lie: blend the whole image.
         gdi::AlphaBlend(*pass.BaseDc, 0, 0, W, H, *pass.TextDc, 0, 0, W, H, blend);
       }
+      drawn = true;
+    }
+    // The text copy has served once it is blended: releasing it before the save keeps the
+    // encoder's working copy from coming on top of two decoded images.
+    text.reset();
+    pass.TextCopy.Destroy();
+    if (drawn)
       outcome.Saved = pass.BaseCopy.Save(OutputPathOf(pass.TargetFolder, kPrefixText, name).c_str(),
                                          codec::kGuidNull);
-    }
   }
   pass.BaseCopy.Destroy();
-  pass.TextCopy.Destroy();
   return outcome;
 }
 

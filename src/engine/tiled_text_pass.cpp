@@ -1,5 +1,7 @@
 #include "engine/tiled_text_pass.h"
 
+#include <optional>
+
 #include "engine/bitmap_selection.h"
 #include "engine/per_file_steps.h"
 #include "engine/stamp_pass.h"
@@ -37,12 +39,13 @@ FileOutcome StampTiledTextFile(TiledTextPass& pass, const std::string& name) {
   pass.TextCopy.Load(source.c_str());
 
   FileOutcome outcome;
+  bool drawn = false;
   outcome.Width = pass.BaseCopy.GetWidth();
   outcome.Height = pass.BaseCopy.GetHeight();
   {
     BitmapSelection base(*pass.BaseDc, pass.BaseCopy);
-    BitmapSelection text(*pass.TextDc, pass.TextCopy);
-    if (base.Selected() && text.Selected()) {
+    auto text = std::make_optional<BitmapSelection>(*pass.TextDc, pass.TextCopy);
+    if (base.Selected() && text->Selected()) {
       const int W = outcome.Width, H = outcome.Height;
       const int length = static_cast<int>(pass.Text.size());
       // Each text cell turns about its top-left corner on the grid point; the grid runs one step
@@ -54,12 +57,17 @@ FileOutcome StampTiledTextFile(TiledTextPass& pass, const std::string& name) {
         for (std::int64_t y = 0; y < y_end; y += pass.Steps.Vertical)
           pass.TextDc->TextOut(static_cast<int>(x), static_cast<int>(y), pass.Text.data(), length);
       gdi::AlphaBlend(*pass.BaseDc, 0, 0, W, H, *pass.TextDc, 0, 0, W, H, ConstantBlend(pass.Alpha));
+      drawn = true;
+    }
+    // The text copy has served once it is blended: releasing it before the save keeps the
+    // encoder's working copy from coming on top of two decoded images.
+    text.reset();
+    pass.TextCopy.Destroy();
+    if (drawn)
       outcome.Saved = pass.BaseCopy.Save(OutputPathOf(pass.TargetFolder, kPrefixText, name).c_str(),
                                          codec::kGuidNull);
-    }
   }
   pass.BaseCopy.Destroy();
-  pass.TextCopy.Destroy();
   return outcome;
 }
 
