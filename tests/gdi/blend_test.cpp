@@ -267,6 +267,11 @@ TEST(BlendFormats, IndexedDestinationTakesItsNearestEntry) {
   EXPECT_EQ(destination.Dib().TopRow(5)[5], 2) << "grey from half white over black";
   EXPECT_EQ(destination.Dib().TopRow(5)[15], 3) << "red";
   EXPECT_EQ(destination.Dib().TopRow(5)[25], 0) << "untouched";
+  // Entry 7 is black like entry 0: a pixel whose colour does not change keeps its own entry.
+  destination.Dib().TopRow(12)[3] = 7;
+  Canvas black(5, 5, 24);
+  ASSERT_TRUE(gdi::AlphaBlend(*destination.dc, 0, 10, 5, 5, *black.dc, 0, 0, 5, 5, Constant(128)));
+  EXPECT_EQ(destination.Dib().TopRow(12)[3], 7);
   PlaceTurned(*destination.dc, 5, 25, 90);
   ASSERT_TRUE(gdi::AlphaBlend(*destination.dc, 0, 0, 10, 10, *white.dc, 0, 0, 10, 10, Constant(255)));
   EXPECT_EQ(destination.Dib().TopRow(20)[10], 1) << "white, turned";

@@ -184,7 +184,11 @@ void CompositeRow(DibSection& bitmap, int x, int y, int count, const Premul* ove
       for (int i = 0; i < count; ++i) {
         const Premul p = overlay[i];
         if ((p >> 24) == 0) continue;
-        const std::uint32_t mixed = MixOpaque(p, TableColor(table[IndexAt(row, x + i, bits)]));
+        const int old_index = IndexAt(row, x + i, bits);
+        const std::uint32_t old = TableColor(table[old_index]) & 0xFFFFFF;
+        const std::uint32_t mixed = MixOpaque(p, old);
+        // An unchanged colour keeps its own entry, even where an equal entry comes earlier.
+        if (mixed == old) continue;
         const int index = cache->Find(static_cast<std::uint8_t>(mixed >> 16), static_cast<std::uint8_t>(mixed >> 8),
                                       static_cast<std::uint8_t>(mixed));
         SetIndexAt(row, x + i, bits, index);
