@@ -1,3 +1,5 @@
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,10 +144,28 @@ TEST_F(SaveFile, FailedSaveLeavesTheOldFileAndNoPartialFile) {
   EXPECT_EQ(ReadFile(Path("out.old/Text_wide.jpg")), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(Names(Path("out.old")), std::vector<std::string>{"Text_wide.jpg"});
 
+  // The disk fills up while the encoder writes (a file-size limit fails writes as a full disk
+  // does, inside our own folder).
+  TestImage big;
+  ASSERT_TRUE(big.CreateDib(256, 256, 24, gdi::BI_RGB, nullptr, 0));
+  WriteFile(Path("out.old/Text_full.bmp"), Bytes{'o', 'l', 'd'});
+  struct rlimit old_limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 4096;
+  void (*old_handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const HRESULT full = big.Save(Path("out.old/Text_full.bmp").c_str(), codec::kGuidNull);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_HR(E_FAIL, full);
+  EXPECT_EQ(ReadFile(Path("out.old/Text_full.bmp")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(Names(Path("out.old")), (std::vector<std::string>{"Text_full.bmp", "Text_wide.jpg"}));
+
   // The rename fails: a folder holds the final name.
   ASSERT_EQ(::mkdir(Path("out.old/Text_a.bmp").c_str(), 0700), 0);
   EXPECT_HR(E_FAIL, image_.Save(Path("out.old/Text_a.bmp").c_str(), codec::kGuidNull));
-  EXPECT_EQ(Names(Path("out.old")), (std::vector<std::string>{"Text_a.bmp", "Text_wide.jpg"}));
+  EXPECT_EQ(Names(Path("out.old")), (std::vector<std::string>{"Text_a.bmp", "Text_full.bmp", "Text_wide.jpg"}));
   EXPECT_TRUE(Names(Path("out.old/Text_a.bmp")).empty());
 }
 

@@ -58,10 +58,14 @@ TEST_F(ShellListFolder, EmptyFolderAndFailures) {
   EXPECT_TRUE(entries.empty());
   EXPECT_FALSE(shell::ListFolder(Path("missing"), &entries));
   EXPECT_FALSE(shell::ListFolder("", &entries));
-  if (::geteuid() != 0) {
-    ASSERT_EQ(::mkdir(Path("closed").c_str(), 0), 0);
-    EXPECT_FALSE(shell::ListFolder(Path("closed"), &entries));
-  }
+  ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(Path("closed").c_str(), 0), 0);
+  const std::string closed = Path("closed");
+  EXPECT_EQ(RunUnprivileged([&] {
+              std::vector<shell::FolderEntry> seen{{"stale", false}};
+              return shell::ListFolder(closed, &seen) ? 1 : seen.empty() ? 0 : 2;
+            }),
+            0);
 }
 
 }  // namespace

@@ -56,9 +56,12 @@ TEST_F(ShellPaths, CreateDirectoryWithParents) {
 }
 
 TEST_F(ShellPaths, CreateDirectoryWithoutPermission) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-  ASSERT_EQ(::mkdir(Path("locked").c_str(), 0500), 0);
-  EXPECT_EQ(shell::CreateDirectoryWithParents(Path("locked/a/b")), shell::kErrorAccessDenied);
+  // Open to every user, so that an unprivileged child can reach the folder below.
+  ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(Path("locked").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(Path("locked").c_str(), 0555), 0);
+  const std::string target = Path("locked/a/b");
+  EXPECT_EQ(RunUnprivileged([&] { return shell::CreateDirectoryWithParents(target); }), shell::kErrorAccessDenied);
   EXPECT_FALSE(shell::PathFileExists(Path("locked/a")));
 }
 
