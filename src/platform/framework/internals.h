@@ -1,0 +1,83 @@
+// Framework-internal plumbing shared by the window, dialog and control files: attaching views to
+// widgets, routing commands, the Qt dialog behind a CDialog, and the stack of open dialogs.
+#pragma once
+
+#include "platform/framework/dialog.h"
+#include "platform/framework/wnd.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QMenu;
+
+namespace framework {
+
+// Thrown by CDataExchange::Fail and caught by CDialog::UpdateData only; it never leaves the
+// framework.
+struct ExchangeFailure {};
+
+class WndInternals {
+ public:
+  static void Attach(CWnd& wnd, QWidget* widget, int id, ControlKind kind, DWORD style,
+                     CWnd* parent);
+  static void Detach(CWnd& wnd);
+  static CWnd* Parent(const CWnd& wnd) { return wnd.parent_; }
+  static void SetSystemMenu(CWnd& wnd, std::unique_ptr<CMenu> menu);
+  // Runs OnSysCommand with Default() knowing the message.
+  static void RouteSysCommand(CWnd& wnd, UINT id, LPARAM lparam);
+  // A control of `dialog` asks for the command `id` (button clicked, Enter, Escape).
+  static void RouteCommand(CWnd& dialog, UINT id);
+  static void RouteHScroll(CWnd& dialog, UINT code, UINT pos, CWnd* control);
+  static std::vector<std::unique_ptr<CWnd>>& Controls(CWnd& wnd) { return wnd.m_controls; }
+};
+
+// The dialogs whose window is open, oldest first: owners of message boxes, common dialogs and
+// dialogs opened without a parent.
+std::vector<CDialog*>& OpenDialogs();
+// The widget that should own a new modal window: the newest open dialog, else the
+// application's main window, else null.
+QWidget* ActiveOwnerWidget();
+
+// The Qt dialog behind a CDialog: turns keys, the close box, the context menu and paint events
+// into the framework's commands and handlers.
+class DialogWindow : public QDialog {
+ public:
+  DialogWindow(CDialog* owner, QWidget* parent);
+  ~DialogWindow() override;
+
+  // Opens the system menu at `global_pos` (non-blocking; a chosen entry reaches
+  // OnSysCommand).
+  void OpenSystemMenu(const QPoint& global_pos);
+  // The menu while it is open (for tests), null otherwise.
+  QMenu* SystemMenuPopup() const;
+  bool painting() const { return painting_; }
+  // Ends the Qt dialog (the modal loop returns `result`).
+  void Finish(int result);
+  // Enter: the focused push button, else the default push button, else IDOK.
+  void PressEnter();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void reject() override;
+  void accept() override;
+
+ private:
+  CDialog* owner_;
+  QMenu* menu_ = nullptr;
+  bool painting_ = false;
+};
+
+// Builds the controls of `tmpl` as children of `window` with views in `views` (template order).
+// Returns the dialog's base units.
+struct BaseUnits;
+void BuildControls(CDialog& dialog, DialogWindow& window, const DialogTemplate& tmpl,
+                   std::vector<std::unique_ptr<CWnd>>* views, BaseUnits* units);
+
+// The system menu's framework entries for a window with or without a minimise box.
+std::unique_ptr<CMenu> MakeSystemMenu(bool minimize_box);
+
+}  // namespace framework
