@@ -1,5 +1,8 @@
 // The WebP encoder through the WebP decoder: lossless output is identical, lossy output close,
 // alpha is kept only where the bitmap has it, and the ICCP/EXIF/XMP chunks survive.
+#include <webp/encode.h>
+#include <webp/mux.h>
+
 #include "codec/codeclibs_support.h"
 #include "platform/codec/codec_ids.h"
 
@@ -54,6 +57,44 @@ TEST(WebpCodec, MetadataSurvivesWebpToWebp) {
   EXPECT_EQ(second->Metadata().exif, source->Metadata().exif);
   EXPECT_EQ(second->Metadata().xmp, source->Metadata().xmp);
   EXPECT_EQ(second->Metadata().orientation, 6);
+}
+
+TEST(WebpDecode, AnimatedFileGivesItsFirstFrame) {
+  // Two lossless 8x6 frames: opaque red, then opaque blue.
+  WebPAnimEncoderOptions options;
+  ASSERT_TRUE(WebPAnimEncoderOptionsInit(&options));
+  WebPAnimEncoder* encoder = WebPAnimEncoderNew(8, 6, &options);
+  ASSERT_NE(encoder, nullptr);
+  WebPConfig config;
+  WebPConfigInit(&config);
+  config.lossless = 1;
+  int timestamp = 0;
+  for (std::uint32_t colour : {0xFFFF0000u, 0xFF0000FFu}) {
+    WebPPicture frame;
+    WebPPictureInit(&frame);
+    frame.width = 8;
+    frame.height = 6;
+    frame.use_argb = 1;
+    ASSERT_TRUE(WebPPictureAlloc(&frame));
+    for (int i = 0; i < 8 * 6; ++i) frame.argb[i] = colour;
+    ASSERT_TRUE(WebPAnimEncoderAdd(encoder, &frame, timestamp, &config));
+    timestamp += 100;
+    WebPPictureFree(&frame);
+  }
+  WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+  WebPData data;
+  WebPDataInit(&data);
+  ASSERT_TRUE(WebPAnimEncoderAssemble(encoder, &data));
+  WebPAnimEncoderDelete(encoder);
+  const Bytes file(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+
+  std::unique_ptr<Bitmap> bitmap;
+  ASSERT_STATUS_OK(CreateBitmapFromMemory(file.data(), file.size(), &bitmap));
+  EXPECT_EQ(bitmap->Format(), kPixelFormat32bppARGB);
+  EXPECT_EQ(bitmap->Width(), 8);
+  EXPECT_EQ(bitmap->Height(), 6);
+  EXPECT_EQ(Argb(*bitmap), std::vector<std::uint32_t>(48, 0xFFFF0000u));
 }
 
 TEST(WebpCodec, SavesThroughTheEncoderList) {
