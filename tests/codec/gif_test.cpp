@@ -9,7 +9,7 @@ namespace {
 
 using namespace codec;
 
-struct FrameSpec {
+struct FrameRecipe {
   int screen_width, screen_height;
   int left, top, width, height;
   bool interlaced;
@@ -18,7 +18,7 @@ struct FrameSpec {
 
 // A GIF with one frame whose pixel (x, y) has index (x + 2 * y) % 8, written in stored order (the
 // interlace passes, when interlaced). Palette entry i has the bytes i * 0x10, i * 0x20, i * 0x30.
-Bytes WriteGif(const FrameSpec& spec) {
+Bytes WriteGif(const FrameRecipe& recipe) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* file = open_memstream(&buffer, &size);
@@ -30,27 +30,27 @@ Bytes WriteGif(const FrameSpec& spec) {
   for (int i = 0; i < 8; ++i) colours[i] = {GifByteType(i * 0x10), GifByteType(i * 0x20), GifByteType(i * 0x30)};
   ColorMapObject* map = GifMakeMapObject(8, colours);
   EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, spec.screen_width, spec.screen_height, 3, 0, map);
-  if (spec.transparent >= 0) {
+  EGifPutScreenDesc(gif, recipe.screen_width, recipe.screen_height, 3, 0, map);
+  if (recipe.transparent >= 0) {
     GraphicsControlBlock control{};
-    control.TransparentColor = spec.transparent;
+    control.TransparentColor = recipe.transparent;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
   }
-  EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlaced, nullptr);
+  EGifPutImageDesc(gif, recipe.left, recipe.top, recipe.width, recipe.height, recipe.interlaced, nullptr);
   std::vector<int> order;
-  if (spec.interlaced) {
+  if (recipe.interlaced) {
     for (int pass = 0; pass < 4; ++pass) {
-      for (int y = (int[]){0, 4, 2, 1}[pass]; y < spec.height; y += (int[]){8, 8, 4, 2}[pass]) order.push_back(y);
+      for (int y = (int[]){0, 4, 2, 1}[pass]; y < recipe.height; y += (int[]){8, 8, 4, 2}[pass]) order.push_back(y);
     }
   } else {
-    for (int y = 0; y < spec.height; ++y) order.push_back(y);
+    for (int y = 0; y < recipe.height; ++y) order.push_back(y);
   }
-  std::vector<GifPixelType> line(spec.width);
+  std::vector<GifPixelType> line(recipe.width);
   for (int y : order) {
-    for (int x = 0; x < spec.width; ++x) line[x] = static_cast<GifPixelType>((x + 2 * y) % 8);
-    EGifPutLine(gif, line.data(), spec.width);
+    for (int x = 0; x < recipe.width; ++x) line[x] = static_cast<GifPixelType>((x + 2 * y) % 8);
+    EGifPutLine(gif, line.data(), recipe.width);
   }
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);

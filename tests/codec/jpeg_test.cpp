@@ -13,7 +13,7 @@ namespace {
 
 using namespace codec;
 
-struct JpegSpec {
+struct JpegRecipe {
   J_COLOR_SPACE input = JCS_RGB;   // JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
   J_COLOR_SPACE stored = JCS_YCbCr;
   bool progressive = false;
@@ -22,9 +22,9 @@ struct JpegSpec {
   std::vector<std::pair<int, Bytes>> markers;  // written right after the header
 };
 
-// A 48x32 picture: left half one colour, right half another, written with libjpeg as `spec`
+// A 48x32 picture: left half one colour, right half another, written with libjpeg as `recipe`
 // says. Colours are RGB (or one grey, or CMYK in Adobe's inverted form).
-Bytes WriteJpeg(const JpegSpec& spec, const std::vector<std::uint8_t>& left, const std::vector<std::uint8_t>& right,
+Bytes WriteJpeg(const JpegRecipe& recipe, const std::vector<std::uint8_t>& left, const std::vector<std::uint8_t>& right,
                 int width = 48, int height = 32) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr errors;
@@ -36,15 +36,15 @@ Bytes WriteJpeg(const JpegSpec& spec, const std::vector<std::uint8_t>& left, con
   cinfo.image_width = width;
   cinfo.image_height = height;
   cinfo.input_components = static_cast<int>(left.size());
-  cinfo.in_color_space = spec.input;
+  cinfo.in_color_space = recipe.input;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, spec.stored);
-  jpeg_set_quality(&cinfo, spec.quality, TRUE);
-  cinfo.comp_info[0].h_samp_factor = spec.h_sampling;
-  cinfo.comp_info[0].v_samp_factor = spec.v_sampling;
-  if (spec.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_set_colorspace(&cinfo, recipe.stored);
+  jpeg_set_quality(&cinfo, recipe.quality, TRUE);
+  cinfo.comp_info[0].h_samp_factor = recipe.h_sampling;
+  cinfo.comp_info[0].v_samp_factor = recipe.v_sampling;
+  if (recipe.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
-  for (const auto& [code, body] : spec.markers) jpeg_write_marker(&cinfo, code, body.data(), body.size());
+  for (const auto& [code, body] : recipe.markers) jpeg_write_marker(&cinfo, code, body.data(), body.size());
   std::vector<std::uint8_t> row;
   for (int x = 0; x < width; ++x) row.insert(row.end(), (x < width / 2 ? left : right).begin(), (x < width / 2 ? left : right).end());
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -69,24 +69,24 @@ Bytes WriteJpeg(const JpegSpec& spec, const std::vector<std::uint8_t>& left, con
 TEST(JpegDecode, ColourSpacesAndScanModes) {
   struct Case {
     const char* name;
-    JpegSpec spec;
+    JpegRecipe recipe;
     std::vector<std::uint8_t> left, right;
     PixelFormat format;
     std::uint32_t left_argb, right_argb;
   };
-  JpegSpec progressive;
+  JpegRecipe progressive;
   progressive.progressive = true;
-  JpegSpec grey;
+  JpegRecipe grey;
   grey.input = grey.stored = JCS_GRAYSCALE;
   grey.h_sampling = grey.v_sampling = 1;
-  JpegSpec cmyk;
+  JpegRecipe cmyk;
   cmyk.input = cmyk.stored = JCS_CMYK;
   cmyk.h_sampling = cmyk.v_sampling = 1;
-  JpegSpec ycck;
+  JpegRecipe ycck;
   ycck.input = JCS_CMYK;
   ycck.stored = JCS_YCCK;
   const Case cases[] = {
-      {"baseline", JpegSpec{}, {200, 30, 40}, {20, 60, 220}, kPixelFormat24bppRGB, 0xFFC81E28, 0xFF143CDC},
+      {"baseline", JpegRecipe{}, {200, 30, 40}, {20, 60, 220}, kPixelFormat24bppRGB, 0xFFC81E28, 0xFF143CDC},
       {"progressive", progressive, {200, 30, 40}, {20, 60, 220}, kPixelFormat24bppRGB, 0xFFC81E28, 0xFF143CDC},
       {"greyscale", grey, {40}, {210}, kPixelFormat8bppIndexed, 0xFF282828, 0xFFD2D2D2},
       // Adobe CMYK is stored inverted: 255 means no ink. Left: full magenta and yellow (red);
@@ -96,7 +96,7 @@ TEST(JpegDecode, ColourSpacesAndScanModes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes file = WriteJpeg(c.spec, c.left, c.right);
+    const Bytes file = WriteJpeg(c.recipe, c.left, c.right);
     std::unique_ptr<Bitmap> bitmap;
     ASSERT_STATUS_OK(CreateBitmapFromMemory(file.data(), file.size(), &bitmap));
     EXPECT_EQ(bitmap->Width(), 48);
@@ -118,11 +118,11 @@ TEST(JpegDecode, EstimatesQualityAndSampling) {
   };
   for (const Case& c : {Case{92, 2, 2}, Case{75, 2, 1}, Case{50, 1, 1}, Case{100, 2, 2}, Case{30, 2, 2}}) {
     SCOPED_TRACE(c.quality);
-    JpegSpec spec;
-    spec.quality = c.quality;
-    spec.h_sampling = c.h;
-    spec.v_sampling = c.v;
-    const Bytes file = WriteJpeg(spec, {10, 20, 30}, {200, 100, 50});
+    JpegRecipe recipe;
+    recipe.quality = c.quality;
+    recipe.h_sampling = c.h;
+    recipe.v_sampling = c.v;
+    const Bytes file = WriteJpeg(recipe, {10, 20, 30}, {200, 100, 50});
     std::unique_ptr<Bitmap> bitmap;
     ASSERT_STATUS_OK(DecodeJpeg(file.data(), file.size(), &bitmap));
     EXPECT_EQ(bitmap->Metadata().jpeg_quality, c.quality);
@@ -153,11 +153,11 @@ std::vector<std::pair<int, Bytes>> IccMarkers(const Bytes& icc, std::size_t chun
 
 TEST(JpegDecode, KeepsExifXmpAndReassembledIcc) {
   const Bytes icc = TestIccProfile(150000);
-  JpegSpec spec;
-  spec.markers = IccMarkers(icc, 60000, {3, 1, 2});  // chunks out of order in the file
-  spec.markers.emplace_back(JPEG_APP0 + 1, WithPrefix("Exif\0", 6, TestExif(6)));
-  spec.markers.emplace_back(JPEG_APP0 + 1, WithPrefix("http://ns.adobe.com/xap/1.0/", 29, TestXmp()));
-  const Bytes file = WriteJpeg(spec, {1, 2, 3}, {4, 5, 6});
+  JpegRecipe recipe;
+  recipe.markers = IccMarkers(icc, 60000, {3, 1, 2});  // chunks out of order in the file
+  recipe.markers.emplace_back(JPEG_APP0 + 1, WithPrefix("Exif\0", 6, TestExif(6)));
+  recipe.markers.emplace_back(JPEG_APP0 + 1, WithPrefix("http://ns.adobe.com/xap/1.0/", 29, TestXmp()));
+  const Bytes file = WriteJpeg(recipe, {1, 2, 3}, {4, 5, 6});
   std::unique_ptr<Bitmap> bitmap;
   ASSERT_STATUS_OK(DecodeJpeg(file.data(), file.size(), &bitmap));
   EXPECT_EQ(bitmap->Metadata().icc, icc);
@@ -166,7 +166,7 @@ TEST(JpegDecode, KeepsExifXmpAndReassembledIcc) {
   EXPECT_EQ(bitmap->Metadata().orientation, 6);
 
   // A profile with a chunk missing is dropped, not glued together with a hole.
-  JpegSpec broken;
+  JpegRecipe broken;
   broken.markers = IccMarkers(icc, 60000, {1, 3});
   const Bytes holed = WriteJpeg(broken, {1, 2, 3}, {4, 5, 6});
   ASSERT_STATUS_OK(DecodeJpeg(holed.data(), holed.size(), &bitmap));
@@ -244,7 +244,7 @@ TEST(JpegEncode, SavesThroughTheEncoderList) {
 }
 
 TEST(JpegHostile, HugeHeaderIsRefusedBeforeDecoding) {
-  Bytes file = WriteJpeg(JpegSpec{}, {1, 2, 3}, {4, 5, 6});
+  Bytes file = WriteJpeg(JpegRecipe{}, {1, 2, 3}, {4, 5, 6});
   // Patch the frame header (FF C0, length, precision, height, width) to 65500 x 65500.
   bool patched = false;
   for (std::size_t i = 2; i + 9 < file.size(); ++i) {
@@ -262,10 +262,10 @@ TEST(JpegHostile, HugeHeaderIsRefusedBeforeDecoding) {
 }
 
 TEST(JpegHostile, TruncatedAndCorruptFilesNeverCrash) {
-  JpegSpec progressive;
+  JpegRecipe progressive;
   progressive.progressive = true;
-  for (const JpegSpec& spec : {JpegSpec{}, progressive}) {
-    const Bytes file = WriteJpeg(spec, {200, 30, 40}, {20, 60, 220}, 64, 48);
+  for (const JpegRecipe& recipe : {JpegRecipe{}, progressive}) {
+    const Bytes file = WriteJpeg(recipe, {200, 30, 40}, {20, 60, 220}, 64, 48);
     ExpectTruncationsSafe(DecodeJpeg, file, 7);
     Bytes corrupt = file;
     for (std::size_t i = corrupt.size() / 3; i < corrupt.size(); i += 11) corrupt[i] ^= 0x5A;
