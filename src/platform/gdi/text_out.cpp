@@ -79,14 +79,11 @@ void PaintMask(DibSection& bitmap, const CoverageMask& mask, const TextPlacement
   if (mask.Empty()) return;
   const long long left = place.pixel_x + mask.left, top = place.pixel_y + mask.top;
   if (left >= bitmap.Width() || top >= bitmap.Height() || left + mask.width <= 0 || top + mask.height <= 0) return;
-  for (std::size_t b = 0; b < mask.bands.size(); ++b) {
-    const CoverageMask::Band& band = mask.bands[b];
-    if (band.first >= band.end) continue;
-    const int band_top = static_cast<int>(b) * CoverageMask::kBandRows;
-    const int rows = std::min(CoverageMask::kBandRows, mask.height - band_top);
-    PaintCoverage(bitmap, mask.pixels.data() + static_cast<std::ptrdiff_t>(band_top) * mask.width + band.first,
-                  band.end - band.first, rows, mask.width, static_cast<int>(left + band.first),
-                  static_cast<int>(top + band_top), color);
+  for (const CoverageMask::Band& band : mask.bands) {
+    if (top + band.top >= bitmap.Height() || top + band.top + band.rows <= 0) continue;
+    PaintCoverage(bitmap, mask.pixels.data() + static_cast<std::ptrdiff_t>(band.top) * mask.width + band.first,
+                  band.end - band.first, band.rows, mask.width, static_cast<int>(left + band.first),
+                  static_cast<int>(top + band.top), color);
   }
 }
 

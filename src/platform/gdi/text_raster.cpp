@@ -135,6 +135,60 @@ void RenderGlyph(const FontFaceSet& faces, const PlacedGlyph& glyph, const Place
   RenderOutline(&outline, mask);
 }
 
+// One call to the painter costs about as much as looking at this many pixels.
+constexpr long long kBandCallCost = 600;
+
+// Chooses the bands by dynamic programming over the rows: best[r] is the cheapest cover of rows
+// [0, r), a band of rows [s, r) costing one call plus its area under the union of its rows'
+// spans. Empty rows may join a band or end one for free.
+std::vector<CoverageMask::Band> PlanBands(const CoverageMask& mask) {
+  const int height = mask.height, width = mask.width;
+  std::vector<int> first(height, width), end(height, 0);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = mask.pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
+    int x = 0;
+    while (x < width && row[x] == 0) ++x;
+    if (x == width) continue;
+    first[y] = x;
+    int last = width - 1;
+    while (row[last] == 0) --last;
+    end[y] = last + 1;
+  }
+  // Bands longer than this gain nothing on text and keep the planning linear in practice.
+  constexpr int kMaxBandRows = 64;
+  std::vector<long long> best(height + 1, 0);
+  std::vector<int> start(height + 1, 0);
+  for (int r = 1; r <= height; ++r) {
+    if (end[r - 1] == 0) {  // an empty row ends a band for free
+      best[r] = best[r - 1];
+      start[r] = r;
+      continue;
+    }
+    best[r] = -1;
+    int lo = width, hi = 0;
+    for (int s = r - 1; s >= 0 && r - s <= kMaxBandRows; --s) {
+      if (end[s] == 0) break;
+      lo = std::min(lo, first[s]), hi = std::max(hi, end[s]);
+      const long long cost = best[s] + kBandCallCost + static_cast<long long>(hi - lo) * (r - s);
+      if (best[r] < 0 || cost < best[r]) best[r] = cost, start[r] = s;
+    }
+  }
+  std::vector<CoverageMask::Band> bands;
+  for (int r = height; r > 0;) {
+    const int s = start[r];
+    if (s == r) {
+      --r;
+      continue;
+    }
+    CoverageMask::Band band{s, r - s, width, 0};
+    for (int y = s; y < r; ++y) band.first = std::min(band.first, first[y]), band.end = std::max(band.end, end[y]);
+    bands.push_back(band);
+    r = s;
+  }
+  std::reverse(bands.begin(), bands.end());
+  return bands;
+}
+
 }  // namespace
 
 RECT TextInkBounds(const FontFaceSet& faces, const TextLayout& layout, const Affine& transform,
@@ -208,27 +262,7 @@ void CropToInk(CoverageMask* mask) {
       std::copy_n(mask->pixels.data() + static_cast<std::ptrdiff_t>(top + y) * mask->width + left,
                   cropped.width, cropped.pixels.data() + static_cast<std::ptrdiff_t>(y) * cropped.width);
     }
-    for (int band_top = 0; band_top < cropped.height; band_top += CoverageMask::kBandRows) {
-      CoverageMask::Band band{cropped.width, 0};
-      const int band_bottom = std::min(cropped.height, band_top + CoverageMask::kBandRows);
-      for (int y = band_top; y < band_bottom; ++y) {
-        const std::uint8_t* row = cropped.pixels.data() + static_cast<std::ptrdiff_t>(y) * cropped.width;
-        for (int x = 0; x < band.first; ++x) {
-          if (row[x]) {
-            band.first = x;
-            break;
-          }
-        }
-        for (int x = cropped.width - 1; x >= band.end; --x) {
-          if (row[x]) {
-            band.end = x + 1;
-            break;
-          }
-        }
-      }
-      if (band.first >= band.end) band = CoverageMask::Band{0, 0};
-      cropped.bands.push_back(band);
-    }
+    cropped.bands = PlanBands(cropped);
   }
   *mask = std::move(cropped);
 }

@@ -24,12 +24,11 @@ struct Affine {
 struct CoverageMask {
   int left = 0, top = 0, width = 0, height = 0;
   std::vector<std::uint8_t> pixels;
-  // Per group of kBandRows rows, the columns [first, end) that hold coverage; lets painting
-  // skip the empty corners of a turned text's box.
+  // Rectangles of rows [top, top + rows) and columns [first, end) that together hold all the
+  // coverage; painting them skips the empty corners of a turned text's box.
   struct Band {
-    int first = 0, end = 0;
+    int top = 0, rows = 0, first = 0, end = 0;
   };
-  static constexpr int kBandRows = 8;
   std::vector<Band> bands;
 
   bool Empty() const { return width <= 0 || height <= 0; }
@@ -49,7 +48,9 @@ CoverageMask RenderTextCoverage(const FontFaceSet& faces, const TextLayout& layo
 CoverageMask RenderCellCoverage(double width, double height, const Affine& transform, double fx,
                                 double fy, const RECT& area);
 
-// Shrinks the mask to the rows and columns that hold coverage and fills in its bands.
+// Shrinks the mask to the rows and columns that hold coverage and splits it into bands: as few
+// as keep the painted area close to the inked rows' spans, since each band costs one call to
+// the painter and each pixel in it a look.
 void CropToInk(CoverageMask* mask);
 
 }  // namespace gdi

@@ -1,0 +1,105 @@
+// Speed of text output: a tiled grid of turned copies of one text over a 24-megapixel picture,
+// set against one constant-alpha blend of the whole picture (what the tiled text pass pays once
+// per file after drawing its grid), and the cost of rendering a text afresh.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+const std::string kText = "Pictora 水印";
+
+struct Canvas {
+  std::unique_ptr<gdi::Dc> dc = gdi::Dc::CreateCompatibleDC(nullptr);
+  gdi::HBITMAP bitmap;
+
+  Canvas(int width, int height, int bits) {
+    gdi::BITMAPINFO info;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biBitCount = static_cast<std::uint16_t>(bits);
+    bitmap = gdi::CreateDIBSection(nullptr, &info, gdi::DIB_RGB_COLORS, nullptr);
+    dc->SelectObject(bitmap);
+    std::uint8_t* bytes = bitmap->Bits();
+    const std::size_t size = static_cast<std::size_t>(bitmap->RowBytes()) * height;
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
+  }
+};
+
+gdi::HFONT TurnedFont(int escapement) {
+  gdi::LOGFONT description;
+  description.lfHeight = -48;
+  description.lfEscapement = description.lfOrientation = escapement;
+  description.lfCharSet = gdi::DEFAULT_CHARSET;
+  std::snprintf(description.lfFaceName, gdi::LF_FACESIZE, "%s", "隶书");
+  return gdi::CreateFontIndirect(description);
+}
+
+// The grid of the tiled text pass: steps of the box enclosing one turned cell, so neighbouring
+// cells touch, from the top-left corner to one step beyond the right and bottom edges.
+void BM_TiledTextGrid(benchmark::State& state) {
+  const double degrees = static_cast<double>(state.range(0));
+  Canvas canvas(kWidth, kHeight, 24);
+  canvas.dc->SelectObject(TurnedFont(static_cast<int>(degrees * 10)));
+  canvas.dc->SetBkMode(gdi::TRANSPARENT);
+  canvas.dc->SetTextColor(gdi::RGB(255, 255, 255));
+  gdi::SIZE extent;
+  canvas.dc->GetTextExtentPoint32(kText.data(), static_cast<int>(kText.size()), &extent);
+  const double theta = degrees * -0.017453292519943295;
+  const int across = std::max(1, static_cast<int>(std::fabs(std::cos(theta)) * extent.cx + std::fabs(std::sin(theta)) * extent.cy));
+  const int down = std::max(1, static_cast<int>(std::fabs(std::sin(theta)) * extent.cx + std::fabs(std::cos(theta)) * extent.cy));
+  long long copies = 0;
+  for (auto _ : state) {
+    copies = 0;
+    for (int x = 0; x < kWidth + across; x += across) {
+      for (int y = 0; y < kHeight + down; y += down) {
+        canvas.dc->TextOut(x, y, kText.data(), static_cast<int>(kText.size()));
+        ++copies;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["copies"] = static_cast<double>(copies);
+  state.counters["step_x"] = across;
+  state.counters["step_y"] = down;
+}
+BENCHMARK(BM_TiledTextGrid)->ArgName("degrees")->Arg(30)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The single blend that follows the grid: the whole text copy onto the base copy.
+void BM_FullImageBlend(benchmark::State& state) {
+  Canvas source(kWidth, kHeight, 24), destination(kWidth, kHeight, 24);
+  gdi::BLENDFUNCTION blend;
+  blend.SourceConstantAlpha = 102;
+  for (auto _ : state) {
+    gdi::AlphaBlend(*destination.dc, 0, 0, kWidth, kHeight, *source.dc, 0, 0, kWidth, kHeight, blend);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FullImageBlend)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One copy of the text shaped and rendered afresh: every iteration turns it to another tenth of
+// a degree, so the rendered-text cache never answers.
+void BM_RenderTextAfresh(benchmark::State& state) {
+  Canvas canvas(600, 600, 24);
+  canvas.dc->SetBkMode(gdi::TRANSPARENT);
+  int escapement = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    canvas.dc->SelectObject(TurnedFont(escapement));
+    escapement = (escapement + 7) % 3600;
+    state.ResumeTiming();
+    canvas.dc->TextOut(300, 300, kText.data(), static_cast<int>(kText.size()));
+  }
+}
+BENCHMARK(BM_RenderTextAfresh)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
