@@ -179,6 +179,50 @@ TEST(TiffDecode, ExifIfdBecomesAStandaloneBlock) {
   EXPECT_EQ(std::memcmp(&exif.at(comment + 8), "hi!", 3), 0);
 }
 
+TEST(TiffCodec, ExifIfdAndOrientationSurviveTiffToTiff) {
+  const Bytes file = HandmadeTiff(2, 2);
+  std::unique_ptr<Bitmap> first;
+  ASSERT_STATUS_OK(DecodeTiff(file.data(), file.size(), &first));
+  ASSERT_FALSE(first->Metadata().exif.empty());
+  const auto second = RoundTrip(*first);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Metadata().exif, first->Metadata().exif);
+  EXPECT_EQ(second->Metadata().orientation, 8);
+  EXPECT_TRUE(SamePixels(*first, *second));
+}
+
+TEST(TiffCodec, BigEndianExifBlockIsWrittenInItsOwnByteOrder) {
+  // IFD0: orientation 3 and the EXIF IFD pointer; EXIF IFD: DateTimeOriginal, out of line.
+  const char date[20] = "2024:01:02 03:04:05";
+  Bytes exif = {'M', 'M', 0, 42, 0, 0, 0, 8,
+                0, 2,
+                0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 3, 0, 0,
+                0x87, 0x69, 0, 4, 0, 0, 0, 1, 0, 0, 0, 38,
+                0, 0, 0, 0,
+                0, 1,
+                0x90, 0x03, 0, 2, 0, 0, 0, 20, 0, 0, 0, 56,
+                0, 0, 0, 0};
+  exif.insert(exif.end(), date, date + 20);
+  auto source = Patterned(kPixelFormat24bppRGB);
+  source->Metadata().exif = exif;
+  source->Metadata().orientation = 3;
+  const auto back = RoundTrip(*source);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Metadata().orientation, 3);
+  EXPECT_TRUE(SamePixels(*source, *back));
+  const Bytes& block = back->Metadata().exif;
+  ASSERT_GE(block.size(), 26u + 18u + 20u);
+  EXPECT_EQ(std::memcmp(block.data(), "MM\0*", 4), 0);
+  const std::size_t ifd = ExifIfdOffset(block.data(), block.size());
+  ASSERT_EQ(ifd, 26u);
+  EXPECT_EQ(block[ifd + 1], 1);  // one entry
+  EXPECT_EQ(block[ifd + 2], 0x90);
+  EXPECT_EQ(block[ifd + 3], 0x03);
+  const std::size_t at = std::size_t{block[ifd + 12]} << 8 | block[ifd + 13];
+  ASSERT_LE(at + 20, block.size());
+  EXPECT_EQ(std::memcmp(&block[at], date, 20), 0);
+}
+
 TEST(TiffHostile, HugeHeaderIsRefusedAndTruncationsAreSafe) {
   const Bytes huge = HandmadeTiff(100000, 100000);
   std::unique_ptr<Bitmap> bitmap;

@@ -58,15 +58,22 @@ std::size_t TypeSize(std::uint16_t type) {
   }
 }
 
+// Where IFD0 lies and how many entries it has, checked against the block's size.
+bool ReadIfd0(const std::uint8_t* data, std::size_t size, ByteOrder* order, std::size_t* ifd, std::size_t* count) {
+  std::uint32_t at = 0;
+  if (!ReadHeader(data, size, order, &at)) return false;
+  if (at > size || size - at < 2) return false;
+  *ifd = at;
+  *count = order->U16(data + at);
+  return (size - at - 2) / kEntryBytes >= *count;
+}
+
 }  // namespace
 
 int ExifOrientation(const std::uint8_t* data, std::size_t size) {
   ByteOrder order;
-  std::uint32_t ifd = 0;
-  if (!ReadHeader(data, size, &order, &ifd)) return 1;
-  if (ifd > size || size - ifd < 2) return 1;
-  const std::size_t count = order.U16(data + ifd);
-  if ((size - ifd - 2) / kEntryBytes < count) return 1;
+  std::size_t ifd = 0, count = 0;
+  if (!ReadIfd0(data, size, &order, &ifd, &count)) return 1;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* entry = data + ifd + 2 + i * kEntryBytes;
     if (order.U16(entry) != kTagOrientation) continue;
@@ -146,6 +153,54 @@ bool ExtractTiffExif(const std::uint8_t* file, std::size_t size, std::uint64_t e
   }
   // next-IFD offset of the EXIF IFD stays 0
   *out = std::move(block);
+  return true;
+}
+
+std::uint64_t ExifIfdOffset(const std::uint8_t* data, std::size_t size) {
+  ByteOrder order;
+  std::size_t ifd = 0, count = 0;
+  if (!ReadIfd0(data, size, &order, &ifd, &count)) return 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* entry = data + ifd + 2 + i * kEntryBytes;
+    if (order.U16(entry) == kTagExifIfd && order.U32(entry + 4) == 1) return order.U32(entry + 8);
+  }
+  return 0;
+}
+
+bool IsLittleEndianTiff(const std::uint8_t* data, std::size_t size) {
+  return data != nullptr && size >= 2 && data[0] == 'I' && data[1] == 'I';
+}
+
+bool AppendExifIfd(const std::vector<std::uint8_t>& exif, std::vector<std::uint8_t>* file) {
+  std::vector<std::uint8_t> block;
+  const std::uint64_t source_ifd = ExifIfdOffset(exif.data(), exif.size());
+  if (source_ifd == 0 || !ExtractTiffExif(exif.data(), exif.size(), source_ifd, &block)) return false;
+  if (IsLittleEndianTiff(block.data(), block.size()) != IsLittleEndianTiff(file->data(), file->size())) return false;
+
+  ByteOrder order;
+  std::size_t ifd0 = 0, count = 0;
+  if (!ReadIfd0(file->data(), file->size(), &order, &ifd0, &count)) return false;
+  std::uint8_t* pointer = nullptr;
+  for (std::size_t i = 0; i < count && pointer == nullptr; ++i) {
+    std::uint8_t* entry = file->data() + ifd0 + 2 + i * kEntryBytes;
+    if (order.U16(entry) == kTagExifIfd && order.U32(entry + 4) == 1) pointer = entry + 8;
+  }
+  const std::size_t at = (file->size() + 1) & ~std::size_t{1};
+  if (pointer == nullptr || at + block.size() > 0xFFFFFFFFu) return false;
+
+  // The block's EXIF IFD and its values sit together from byte 26 on; moved to `at`, every
+  // out-of-line offset shifts by the same amount.
+  constexpr std::size_t kBlockIfd = 26;
+  order.Put32(pointer, static_cast<std::uint32_t>(at));
+  const std::size_t entries = order.U16(block.data() + kBlockIfd);
+  for (std::size_t i = 0; i < entries; ++i) {
+    std::uint8_t* entry = block.data() + kBlockIfd + 2 + i * kEntryBytes;
+    if (TypeSize(order.U16(entry + 2)) * order.U32(entry + 4) > 4) {
+      order.Put32(entry + 8, static_cast<std::uint32_t>(order.U32(entry + 8) - kBlockIfd + at));
+    }
+  }
+  file->resize(at, 0);
+  file->insert(file->end(), block.begin() + kBlockIfd, block.end());
   return true;
 }
 

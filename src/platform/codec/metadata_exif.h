@@ -22,6 +22,21 @@ int ExifOrientation(const std::uint8_t* data, std::size_t size);
 bool ExtractTiffExif(const std::uint8_t* file, std::size_t size, std::uint64_t exif_ifd_offset,
                      std::vector<std::uint8_t>* out);
 
+// The offset of the EXIF IFD that IFD0 of a TIFF-structured block (or of a classic TIFF file)
+// points at (tag 0x8769); 0 when there is none or the block is damaged.
+std::uint64_t ExifIfdOffset(const std::uint8_t* data, std::size_t size);
+
+// True when a TIFF-structured block is little-endian ("II").
+bool IsLittleEndianTiff(const std::uint8_t* data, std::size_t size);
+
+// Appends the EXIF IFD of the EXIF block `exif` (its values rebuilt as ExtractTiffExif lays them
+// out) to the classic TIFF file `file`, whose IFD0 already holds an EXIF IFD entry (tag 0x8769)
+// with a placeholder value, and points that entry at the appended IFD. Block and file must have
+// one byte order. False, with `file` unchanged, when the block has no usable EXIF IFD or the file
+// has no such entry. Only the EXIF IFD travels: tags of the block's own IFD0 (make, model ...)
+// have no place in the file's IFD0.
+bool AppendExifIfd(const std::vector<std::uint8_t>& exif, std::vector<std::uint8_t>* file);
+
 // Largest EXIF block ExtractTiffExif builds.
 inline constexpr std::size_t kMaxExifBytes = std::size_t{1} << 20;
 

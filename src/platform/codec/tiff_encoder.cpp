@@ -2,14 +2,17 @@
 // become palette files at their own depth; 16-bit grey stays 16-bit grey; 48/64-bit bitmaps are
 // written with 16 bits per sample; bitmaps with alpha as RGBA (unassociated alpha, or associated
 // for premultiplied bitmaps, so their pixels survive unchanged); the rest as 8-bit RGB. The ICC
-// profile and the XMP packet are written as their tags. The file is built in memory and written
-// in one piece, since libtiff seeks back while writing.
+// profile and the XMP packet are written as their tags, the orientation as the orientation tag
+// (the rows are written as they are held), and the EXIF IFD of the EXIF block as the file's EXIF
+// IFD, in the block's byte order. The file is built in memory and written in one piece, since
+// libtiff seeks back while writing.
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "platform/codec/format_codecs.h"
+#include "platform/codec/metadata_exif.h"
 #include "platform/codec/pixel_convert.h"
 #include "platform/codec/tiff_io.h"
 
@@ -36,7 +39,14 @@ Layout ChooseLayout(const Bitmap& bitmap) {
   return Layout::kRgb8;
 }
 
-bool SetFields(TIFF* tif, const Bitmap& bitmap, Layout layout) {
+// True when the bitmap's EXIF block has an EXIF IFD that can be carried into the file.
+bool HasUsableExif(const ImageMetadata& metadata) {
+  const std::uint64_t ifd = ExifIfdOffset(metadata.exif.data(), metadata.exif.size());
+  std::vector<std::uint8_t> block;
+  return ifd != 0 && ExtractTiffExif(metadata.exif.data(), metadata.exif.size(), ifd, &block);
+}
+
+bool SetFields(TIFF* tif, const Bitmap& bitmap, Layout layout, bool exif) {
   const bool premultiplied = bitmap.Format() == kPixelFormat32bppPARGB || bitmap.Format() == kPixelFormat64bppPARGB;
   std::uint16_t bits = 8, samples = 3, photometric = PHOTOMETRIC_RGB;
   switch (layout) {
@@ -53,7 +63,7 @@ bool SetFields(TIFF* tif, const Bitmap& bitmap, Layout layout) {
             TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples) &&
             TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) &&
             TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-            TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
+            TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(std::clamp(bitmap.Metadata().orientation, 1, 8))) &&
             TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
   // Horizontal differencing makes continuous-tone LZW much smaller; it does nothing for indexes.
   if (layout != Layout::kPalette) ok = ok && TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
@@ -80,6 +90,8 @@ bool SetFields(TIFF* tif, const Bitmap& bitmap, Layout layout) {
   if (!metadata.xmp.empty()) {
     ok = ok && TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(metadata.xmp.size()), metadata.xmp.data());
   }
+  // The EXIF IFD is appended after libtiff is done; this entry is pointed at it then.
+  if (exif) ok = ok && TIFFSetField(tif, TIFFTAG_EXIFIFD, std::uint64_t{0});
   return ok;
 }
 
@@ -129,13 +141,17 @@ Status EncodeTiff(const Bitmap& bitmap, const EncoderParameters*, std::FILE* fil
   if (file == nullptr || bitmap.Width() <= 0 || bitmap.Height() <= 0) return Status::InvalidParameter;
   try {
     std::vector<std::uint8_t> bytes;
+    const ImageMetadata& metadata = bitmap.Metadata();
+    const bool exif = HasUsableExif(metadata);
     {
       TiffMemory memory;
       memory.sink = &bytes;
-      TiffHandle tif = OpenTiffMemory(&memory, "w");
+      // The file takes the EXIF block's byte order, so its values need no swapping.
+      const bool big_endian = exif && !IsLittleEndianTiff(metadata.exif.data(), metadata.exif.size());
+      TiffHandle tif = OpenTiffMemory(&memory, big_endian ? "wb" : "wl");
       if (!tif) return Status::GenericError;
       const Layout layout = ChooseLayout(bitmap);
-      if (!SetFields(tif.get(), bitmap, layout)) return Status::GenericError;
+      if (!SetFields(tif.get(), bitmap, layout, exif)) return Status::GenericError;
       std::vector<std::uint32_t> argb(static_cast<std::size_t>(bitmap.Width()));
       std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.Width()) * 8);
       for (int y = 0; y < bitmap.Height(); ++y) {
@@ -144,6 +160,7 @@ Status EncodeTiff(const Bitmap& bitmap, const EncoderParameters*, std::FILE* fil
       }
       if (!TIFFWriteDirectory(tif.get())) return Status::GenericError;
     }  // closing the handle flushes what libtiff still holds
+    if (exif && !AppendExifIfd(metadata.exif, &bytes)) return Status::GenericError;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
       return Status::Win32Error;
     }
