@@ -159,6 +159,32 @@ TEST(BlendClip, BitmapOntoItselfReadsTheOriginal) {
   }
 }
 
+// A copy too large to keep is resampled only where it meets the destination; near its corner
+// it shows the same pixels as a small copy of that corner, which is kept and reused.
+TEST(BlendClip, LargeCopyMatchesASmallOneNearItsCorner) {
+  Canvas huge(3000, 3000, 24);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 300; ++x) huge.Set(x, y, Pattern(x, y));
+  }
+  Canvas whole(64, 64, 24), corner(64, 64, 24);
+  FillPattern(whole, 5, 5);
+  FillPattern(corner, 5, 5);
+  PlaceTurned(*whole.dc, 10, 40, 45);
+  PlaceTurned(*corner.dc, 10, 40, 45);
+  ASSERT_TRUE(gdi::AlphaBlend(*whole.dc, 0, 0, 3000, 3000, *huge.dc, 0, 0, 3000, 3000, Constant(200)));
+  ASSERT_TRUE(gdi::AlphaBlend(*corner.dc, 0, 0, 300, 300, *huge.dc, 0, 0, 300, 300, Constant(200)));
+  int changed = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      changed += whole.Get(x, y) != Pattern(x + 5, y + 5);
+      for (int shift : {0, 8, 16}) {
+        ASSERT_NEAR(Channel(whole.Get(x, y), shift), Channel(corner.Get(x, y), shift), 1) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(changed, 1500);
+}
+
 TEST(BlendClip, SourceRectangleIsCutToTheSource) {
   Canvas source(20, 20, 24), destination(100, 100, 24);
   FillPattern(source);

@@ -144,7 +144,8 @@ bool AlphaBlend(Dc& destination, int x_dest, int y_dest, int width_dest, int hei
     blend::Affine placed = map;
     placed.dx += whole_x;
     placed.dy += whole_y;
-    BlendStreamed(canvas, blend::Sampler(*picture, area, placed, alpha, weigh_by_source));
+    const blend::Box reach{0, 0, canvas.Width(), canvas.Height()};
+    BlendStreamed(canvas, blend::Sampler(*picture, area, placed, alpha, weigh_by_source, &reach));
     canvas.Touch();
     return true;
   }

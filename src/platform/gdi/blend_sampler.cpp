@@ -33,7 +33,7 @@ inline std::uint64_t ScaleLanes(std::uint64_t v, std::uint32_t k) {
 }  // namespace
 
 Sampler::Sampler(const DibSection& source, const RECT& area, const Affine& map, std::uint8_t alpha,
-                 bool source_alpha)
+                 bool source_alpha, const Box* reach)
     : s0_(area.left), s1_(area.right), t0_(area.top), t1_(area.bottom), dx_(map.dx), dy_(map.dy), alpha_(alpha) {
   const double determinant = map.m11 * map.m22 - map.m12 * map.m21;
   n11_ = map.m22 / determinant;
@@ -55,13 +55,35 @@ Sampler::Sampler(const DibSection& source, const RECT& area, const Affine& map, 
   bounds_ = Box{static_cast<long long>(std::floor(min_x)) - 1, static_cast<long long>(std::floor(min_y)) - 1,
                 static_cast<long long>(std::ceil(max_x)) + 1, static_cast<long long>(std::ceil(max_y)) + 1};
 
-  const int width = area.right - area.left, height = area.bottom - area.top;
+  // The source pixels to keep: all of the rectangle, or only those that the device pixels in
+  // `reach` can sample (with two pixels to spare for the bilinear taps).
+  RECT region = area;
+  if (reach) {
+    double lo_s = INFINITY, hi_s = -INFINITY, lo_t = INFINITY, hi_t = -INFINITY;
+    for (double x : {static_cast<double>(reach->left), static_cast<double>(reach->right)}) {
+      for (double y : {static_cast<double>(reach->top), static_cast<double>(reach->bottom)}) {
+        const double s = n11_ * (x - dx_) + n12_ * (y - dy_), t = n21_ * (x - dx_) + n22_ * (y - dy_);
+        lo_s = std::min(lo_s, s), hi_s = std::max(hi_s, s);
+        lo_t = std::min(lo_t, t), hi_t = std::max(hi_t, t);
+      }
+    }
+    auto inside = [](double value, std::int32_t low, std::int32_t high) {
+      return static_cast<std::int32_t>(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
+    };
+    region.left = inside(std::floor(lo_s) - 2, area.left, area.right - 1);
+    region.right = inside(std::ceil(hi_s) + 2, region.left + 1, area.right);
+    region.top = inside(std::floor(lo_t) - 2, area.top, area.bottom - 1);
+    region.bottom = inside(std::ceil(hi_t) + 2, region.top + 1, area.bottom);
+  }
+  texel_s_ = region.left;
+  texel_t_ = region.top;
+  const int width = region.right - region.left, height = region.bottom - region.top;
   texels_width_ = width + 2;
   texels_height_ = height + 2;
   texels_.resize(static_cast<std::size_t>(texels_width_) * texels_height_);
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
-    pixel::ReadRow(source, area.left, area.top + y, width, source_alpha, row.data());
+    pixel::ReadRow(source, region.left, region.top + y, width, source_alpha, row.data());
     std::uint64_t* out = texels_.data() + static_cast<std::size_t>(y + 1) * texels_width_;
     for (int x = 0; x < width; ++x) {
       std::uint32_t p = row[x];
@@ -86,8 +108,8 @@ inline std::uint32_t Sampler::EdgePixel(double s, double t) const {
   if (cover_s <= 0 || cover_t <= 0) return 0;
   const std::uint32_t weight = static_cast<std::uint32_t>(alpha_ * std::min(cover_s, 1.0) * std::min(cover_t, 1.0) + 0.5);
   if (weight == 0) return 0;
-  // Texel coordinates: texel (1, 1) is the source pixel (s0, t0), its centre at s0 + 0.5.
-  const double u = s - s0_ + 0.5, v = t - t0_ + 0.5;
+  // Texel (1, 1) is the first source pixel kept, its centre half a unit inside.
+  const double u = s - texel_s_ + 0.5, v = t - texel_t_ + 0.5;
   const int ix = std::clamp(static_cast<int>(u), 0, texels_width_ - 2);
   const int iy = std::clamp(static_cast<int>(v), 0, texels_height_ - 2);
   const std::uint32_t fx = static_cast<std::uint32_t>(std::clamp((u - ix) * 256 + 0.5, 0.0, 256.0));
@@ -145,8 +167,8 @@ void Sampler::Row(long long y, long long begin, long long end, pixel::Premul* ou
   // offset by half a 1/256 step so that truncating to 8 fractional bits rounds.
   constexpr double kOne = 4294967296.0;
   constexpr std::int64_t kRound = std::int64_t{1} << 23;
-  std::int64_t u = std::llround((s_start + n11_ * inner_from - s0_ + 0.5) * kOne) + kRound;
-  std::int64_t v = std::llround((t_start + n21_ * inner_from - t0_ + 0.5) * kOne) + kRound;
+  std::int64_t u = std::llround((s_start + n11_ * inner_from - texel_s_ + 0.5) * kOne) + kRound;
+  std::int64_t v = std::llround((t_start + n21_ * inner_from - texel_t_ + 0.5) * kOne) + kRound;
   const std::int64_t du = std::llround(n11_ * kOne), dv = std::llround(n21_ * kOne);
   const std::uint32_t weight = static_cast<std::uint32_t>(alpha_);
   const std::uint64_t* texels = texels_.data();

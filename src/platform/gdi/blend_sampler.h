@@ -28,8 +28,11 @@ struct Box {
 class Sampler {
  public:
   // `area` is the source rectangle, already inside `source`. `alpha` is the constant weight;
-  // with `source_alpha` each source pixel's fourth byte (straight alpha) multiplies it.
-  Sampler(const DibSection& source, const RECT& area, const Affine& map, std::uint8_t alpha, bool source_alpha);
+  // with `source_alpha` each source pixel's fourth byte (straight alpha) multiplies it. With
+  // `reach`, only device pixels inside it will be asked for, and only the source pixels they
+  // can sample are kept.
+  Sampler(const DibSection& source, const RECT& area, const Affine& map, std::uint8_t alpha, bool source_alpha,
+          const Box* reach = nullptr);
 
   // Device pixels that can receive any weight: the mapped rectangle's bounding box, one pixel
   // wider on every side for the smoothed edge.
@@ -48,6 +51,7 @@ class Sampler {
 
   std::vector<std::uint64_t> texels_;
   int texels_width_ = 0, texels_height_ = 0;
+  double texel_s_ = 0, texel_t_ = 0;  // the source pixel held by texel (1, 1)
   double s0_, s1_, t0_, t1_;    // the source rectangle
   double n11_, n12_, n21_, n22_;  // the inverse of the map's matrix
   double dx_, dy_;

@@ -30,7 +30,8 @@ class Dc {
 
   // Selects a bitmap or font and returns the one selected before. A bitmap already selected into
   // another context, a deleted object, or a null handle is refused: the result is null and the
-  // selection stays.
+  // selection stays. The screen context takes no bitmap. A font may serve any number of contexts
+  // at once; the context's handle keeps it alive while selected (the font is not marked).
   HBITMAP SelectObject(const HBITMAP& bitmap);
   HFONT SelectObject(const HFONT& font);
   const HBITMAP& CurrentBitmap() const { return bitmap_; }
@@ -92,7 +93,14 @@ class Dc {
 // SourceConstantAlpha/255; AC_SRC_ALPHA multiplies that by the source pixel's own straight alpha
 // (fourth byte of a 32-bit source)/255. Source and destination may have any bit depth. Indexed
 // destinations are blended in RGB and mapped back to the nearest colour-table entry; 32-bit
-// destinations whose alpha is in use mix premultiplied, keeping transparent areas clear.
+// destinations whose alpha is in use mix premultiplied, keeping transparent areas clear. When
+// source and destination both have alpha in use, AlphaFormat 0 mixes all four channels, each
+// colour by the alpha that carries it (so two equal copies stay exactly as they are); a turned
+// copy is then laid over the destination by its own alpha. The source rectangle is clipped to
+// the source bitmap. Repeated turned blends of an unchanged source with the same matrix,
+// fractional offset and weights reuse the resampled copy (kept per thread, bounded in size).
+// False for another BlendOp, non-zero BlendFlags, an unknown AlphaFormat, AC_SRC_ALPHA with a
+// source that is not 32-bit, negative or unequal sizes, or a context without a live bitmap.
 bool AlphaBlend(Dc& destination, int x_dest, int y_dest, int width_dest, int height_dest, Dc& source,
                 int x_src, int y_src, int width_src, int height_src, BLENDFUNCTION blend);
 
