@@ -83,8 +83,18 @@ Sampler::Sampler(const DibSection& source, const RECT& area, const Affine& map, 
   texels_.resize(static_cast<std::size_t>(texels_width_) * texels_height_);
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
-    pixel::ReadRow(source, region.left, region.top + y, width, source_alpha, row.data());
     std::uint64_t* out = texels_.data() + static_cast<std::size_t>(y + 1) * texels_width_;
+    if (source.BitCount() == 24) {
+      // The common photograph: straight from the bytes, opaque.
+      const std::uint8_t* p = source.TopRow(region.top + y) + 3 * static_cast<std::size_t>(region.left);
+      for (int x = 0; x < width; ++x, p += 3) {
+        out[x + 1] = p[0] | (std::uint64_t{p[1]} << 16) | (std::uint64_t{p[2]} << 32) | (std::uint64_t{0xFF} << 48);
+      }
+      out[0] = out[1];
+      out[width + 1] = out[width];
+      continue;
+    }
+    pixel::ReadRow(source, region.left, region.top + y, width, source_alpha, row.data());
     for (int x = 0; x < width; ++x) {
       std::uint32_t p = row[x];
       if (source_alpha) {
@@ -142,10 +152,7 @@ void Sampler::Row(long long y, long long begin, long long end, pixel::Premul* ou
   double lo = 0, hi = count;
   columns(s_start, n11_, s0_ - 0.5 / s_scale_, s1_ + 0.5 / s_scale_, &lo, &hi);
   columns(t_start, n21_, t0_ - 0.5 / t_scale_, t1_ + 0.5 / t_scale_, &lo, &hi);
-  if (!(lo < hi)) {
-    std::fill_n(out, count, 0u);
-    return;
-  }
+  if (!(lo < hi)) return;
   const int from = std::clamp(static_cast<int>(std::floor(lo)) - 1, 0, count);
   const int to = std::clamp(static_cast<int>(std::ceil(hi)) + 1, from, count);
   // Full coverage: half a device pixel or more inside; one column of slack on either side.
@@ -158,8 +165,6 @@ void Sampler::Row(long long y, long long begin, long long end, pixel::Premul* ou
     inner_to = std::clamp(static_cast<int>(std::floor(inner_hi)) - 1, inner_from, to);
   }
 
-  std::fill_n(out, from, 0u);
-  std::fill_n(out + to, count - to, 0u);
   for (int i = from; i < inner_from; ++i) out[i] = EdgePixel(s_start + n11_ * i, t_start + n21_ * i);
   for (int i = inner_to; i < to; ++i) out[i] = EdgePixel(s_start + n11_ * i, t_start + n21_ * i);
 

@@ -38,9 +38,10 @@ class Sampler {
   // wider on every side for the smoothed edge.
   Box Bounds() const { return bounds_; }
 
-  // Resamples device row `y`, columns [begin, end), into `out` (end − begin pixels; zero where
-  // the rectangle does not reach). *first and *last (exclusive), relative to `begin`, bound the
-  // pixels of non-zero weight; both are 0 when there are none.
+  // Resamples device row `y`, columns [begin, end), into `out` (room for end − begin pixels).
+  // *first and *last (exclusive), relative to `begin`, bound the pixels of non-zero weight; both
+  // are 0 when there are none. Only the pixels between them are meaningful: the rest of `out`
+  // may be left as it was.
   void Row(long long y, long long begin, long long end, pixel::Premul* out, int* first, int* last) const;
 
  private:
