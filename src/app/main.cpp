@@ -1,0 +1,13 @@
+// Pictora's entry: the locale's character set for narrow text, then the framework's start-up,
+// which runs the application object's InitInstance. No command line is read.
+#include <clocale>
+
+#include "app/stamper_app.h"
+
+// The one application object; the framework finds it through AfxGetApp.
+CStamperApp theApp;
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  return AfxWinMain(argc, argv);
+}

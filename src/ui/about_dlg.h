@@ -1,0 +1,29 @@
+// CAboutDlg: the About box (template 100): product, version, icon, the makers' lines, and the
+// button "帮助文档" that opens the help text ReadMe.txt beside the program in the desktop's text
+// viewer. That button carries the cancel id, so Escape and the close box open the help text
+// too; the box closes through "关闭" or Enter.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/framework/afxwin.h"
+
+class CAboutDlg : public CDialog {
+ public:
+  // What opens a text file for reading: shell::OpenInTextViewer unless a test put a recorder
+  // in its place (SetHelpViewer). Returns whether the viewer started.
+  using HelpViewer = std::function<bool(const std::string& file)>;
+
+  CAboutDlg();
+  ~CAboutDlg() override;
+
+  void DoDataExchange(CDataExchange* pDX) override;
+  // Button 2 (and with it Escape and the close box): opens the help text; the box stays open.
+  void OnHelpDocument();
+
+  // The help text's path: the folder of the executable + "/ReadMe.txt".
+  static std::string HelpFilePath();
+  // Replaces the viewer for every About box (an empty function restores the default).
+  static void SetHelpViewer(HelpViewer viewer);
+};

@@ -1,0 +1,101 @@
+// CStamperDlg: Pictora's main window. A modal dialog built from template 102 that owns the
+// user's settings (StampSettings) and the run bookkeeping (RunState) for the whole life of the
+// program, and is the engine's window: the engine reads the controls through TakeInputs and
+// shows counters, progress and messages through the StampWindow operations.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/run_state.h"
+#include "engine/stamp_settings.h"
+#include "engine/stamp_window.h"
+#include "platform/framework/afxwin.h"
+
+class RaiseServer;
+
+// The instance marker's name: the lock file and the local socket that the main window serves.
+inline constexpr const char* kInstanceMarker = "brivolt";
+
+class CStamperDlg : public CDialog, public StampWindow {
+ public:
+  // No parent. Sets the defaults of the settings, loads icon 128 and registers the program's
+  // resources when that has not happened yet (the Qt application must exist).
+  explicit CStamperDlg(CWnd* pParent = nullptr);
+  ~CStamperDlg() override;
+
+  // The settings and bookkeeping, public as the program's handlers and tests read them.
+  StampSettings Settings;
+  RunState State;
+
+  // --- Engine window (StampWindow) ------------------------------------------------------------
+  // Both base classes name a MessageBox and a SetFocus; the dialog offers both sets.
+  using CWnd::MessageBox;
+  using CWnd::SetFocus;
+  bool TakeInputs() override;
+  void SetItemText(int id, const std::string& text) override;
+  // Moves the progress bar, then paints what changed (labels and bar) without handling input.
+  void SetProgress(int position) override;
+  int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
+  void SetFocus(int id) override;
+  void EnableItem(int id, bool enable) override;
+  bool IsAngleEditEnabled() override;
+  void OpenFolder(const std::string& folder) override;
+  // The online cores: files are stamped in parallel, results still shown in list order.
+  int StampJobs() override;
+
+  // --- Seams --------------------------------------------------------------------------------
+  // What opens the target folder at the end of a run; shell::OpenInFileManager unless a test
+  // puts a recorder here.
+  std::function<bool(const std::string&)> OpenFolderLauncher;
+  // The local socket the window serves while it exists. Defaults to the path the shell's
+  // single-instance lock uses for kInstanceMarker; empty: serve nothing.
+  std::string InstanceSocketPath;
+  // Called after each raise request from a second start has been carried out (tests).
+  std::function<void()> OnRaised;
+
+  // --- Handlers -----------------------------------------------------------------------------
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  void OnSysCommand(UINT nID, LPARAM lParam) override;
+  void OnPaint() override;
+  HICON OnQueryDragIcon() override;
+  void OnDestroy() override;
+  void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
+
+  void OnBrowseSource();
+  void OnBrowseTarget();
+  void OnChooseFont();
+  void OnChooseOverlayImage();
+  void OnRun();
+  void OnViewHelp();
+  void OnTextMode();
+  void OnImageMode();
+  void OnAnchorCell(UINT nID);
+  void OnCoarsePlacement();
+  void OnExactPlacement();
+  void OnTilePlacement();
+  void OnExit();
+
+  // Restores the window when minimised and brings it to the front (a second start asked).
+  void RaiseFromSecondStart();
+
+ private:
+  // Enables or disables, shows or hides every control of [first, last] in ascending order.
+  void EnableRange(int first, int last, BOOL enable);
+  void ShowRange(int first, int last, int show);
+  // The folder chooser behind the two "选择..." buttons of the folders.
+  void BrowseForFolder(std::string& folder, std::string title);
+
+  HICON m_hIcon;
+  std::unique_ptr<RaiseServer> raise_server_;
+  // While a run holds the thread, the window paints but takes no input; a close request that
+  // the window system delivers meanwhile is carried out once the run has ended.
+  bool running_ = false;
+  bool close_pending_ = false;
+};
+
+// The socket path the shell's single-instance lock names for `marker` (see
+// shell::SingleInstance::SocketPath): the private runtime folder + "/" + marker + ".socket".
+std::string InstanceSocketPathFor(const std::string& marker);

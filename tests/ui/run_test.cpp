@@ -1,0 +1,165 @@
+// Whole runs from the run button: the question about a missing target folder, the counters and
+// the progress bar, the completion message, opening the target folder, and what the window
+// handles while a run holds the thread.
+#include <QEvent>
+#include <QProgressBar>
+
+#include "ui_fixture.h"
+
+namespace {
+
+class UiRunTest : public UiFixture {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    source_ = root_ + "/in";
+    target_ = root_ + "/out/stamped";
+    std::filesystem::create_directory(source_);
+    ASSERT_TRUE(WritePicture(source_ + "/a.png", 64, 48));
+    ASSERT_TRUE(WritePicture(source_ + "/b.bmp", 50, 40, QColor(200, 30, 30)));
+    ASSERT_TRUE(WritePicture(source_ + "/c.jpg", 80, 60, QColor(10, 160, 60)));
+    // Not a picture: the scan leaves it out.
+    std::FILE* notes = std::fopen((source_ + "/notes.txt").c_str(), "w");
+    ASSERT_NE(notes, nullptr);
+    std::fputs("not an image", notes);
+    std::fclose(notes);
+  }
+
+  void FillInputs(CStamperDlg& dlg) {
+    dlg.SetDlgItemText(IDC_SOURCE_EDIT, source_);
+    dlg.SetDlgItemText(IDC_TARGET_EDIT, target_);
+    dlg.SetDlgItemText(IDC_OVERLAY_TEXT, "Pictora 水印");
+  }
+
+  std::string source_;
+  std::string target_;
+};
+
+TEST_F(UiRunTest, RunButtonStampsTheFolderAndReportsCompletion) {
+  CStamperDlg& dlg = OpenWindow();
+  FillInputs(dlg);
+  hook_.Queue(framework::PromptAnswer::Button(IDYES));  // create the missing target folder
+
+  Button(IDC_RUN)->Click();
+
+  const auto& prompts = hook_.Prompts();
+  ASSERT_EQ(prompts.size(), 2u);
+  EXPECT_EQ(prompts[0].text, target_ + "\n\n路径不存在，是否新建？");
+  EXPECT_EQ(prompts[0].caption, "Stampora -\t警告");
+  EXPECT_EQ(prompts[0].style, MB_YESNO | MB_ICONEXCLAMATION);
+  EXPECT_EQ(prompts[1].text, "水印添加完毕！\n\n点击确定自动打开目标文件夹。");
+  EXPECT_EQ(prompts[1].caption, "消息");
+  EXPECT_EQ(prompts[1].style, MB_ICONINFORMATION);
+  EXPECT_EQ(folders_opened_, std::vector<std::string>{target_});
+
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_FOUND_COUNT), "3");
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_STAMPED_COUNT), "3");
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_FAILED_COUNT), "0");
+  EXPECT_EQ(static_cast<CProgressCtrl*>(Item(IDC_PROGRESS))->GetPos(), 100);
+  for (const char* name : {"Text_a.png", "Text_b.bmp", "Text_c.jpg"}) {
+    SCOPED_TRACE(name);
+    const QImage out(QString::fromStdString(target_ + "/" + name));
+    EXPECT_FALSE(out.isNull());
+  }
+  EXPECT_FALSE(std::filesystem::exists(target_ + "/Text_notes.txt"));
+  EXPECT_TRUE(Enabled(IDC_RUN));
+  EXPECT_TRUE(Enabled(IDOK));
+}
+
+TEST_F(UiRunTest, ShortCompletionMessageWithoutOpeningTheFolder) {
+  CStamperDlg& dlg = OpenWindow();
+  FillInputs(dlg);
+  std::filesystem::create_directories(target_);
+  Button(IDC_OPEN_WHEN_DONE)->Click();
+  Button(IDC_RUN)->Click();
+  ASSERT_EQ(hook_.Prompts().size(), 1u);
+  EXPECT_EQ(hook_.Prompts()[0].text, "水印添加完毕！");
+  EXPECT_EQ(hook_.Prompts()[0].caption, "消息");
+  EXPECT_TRUE(folders_opened_.empty());
+  EXPECT_TRUE(std::filesystem::exists(target_ + "/Text_a.png"));
+}
+
+TEST_F(UiRunTest, NoToTheFolderQuestionCreatesNothingAndFocusesTheTargetEdit) {
+  CStamperDlg& dlg = OpenWindow();
+  FillInputs(dlg);
+  hook_.Queue(framework::PromptAnswer::Button(IDNO));
+  Button(IDC_RUN)->Click();
+  ASSERT_EQ(hook_.Prompts().size(), 1u);
+  EXPECT_EQ(hook_.Prompts()[0].text, target_ + "\n\n路径不存在，是否新建？");
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/out"));
+  EXPECT_EQ(dlg.GetSafeHwnd()->focusWidget(), Item(IDC_TARGET_EDIT)->GetSafeHwnd());
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_FOUND_COUNT), "0");
+  EXPECT_EQ(dlg.State.FileListHead, nullptr);
+}
+
+TEST_F(UiRunTest, InputProblemsAreReportedByTheWindowWithTheFocusOnTheControlToMend) {
+  CStamperDlg& dlg = OpenWindow();
+  Button(IDC_RUN)->Click();
+  ASSERT_EQ(hook_.Prompts().size(), 1u);
+  EXPECT_EQ(hook_.Prompts()[0].text, "请选择一个源图片所在的文件夹！");
+  EXPECT_EQ(hook_.Prompts()[0].caption, "Stampora - 警告");
+  EXPECT_EQ(dlg.GetSafeHwnd()->focusWidget(), Item(IDC_SOURCE_EDIT)->GetSafeHwnd());
+
+  hook_.Clear();
+  FillInputs(dlg);
+  std::filesystem::create_directories(target_);
+  dlg.SetDlgItemText(IDC_OVERLAY_TEXT, "");
+  Button(IDC_RUN)->Click();
+  ASSERT_EQ(hook_.Prompts().size(), 1u);
+  EXPECT_EQ(hook_.Prompts()[0].text, "请输入一段用作水印的文字！");
+  EXPECT_EQ(dlg.GetSafeHwnd()->focusWidget(), Item(IDC_OVERLAY_TEXT)->GetSafeHwnd());
+}
+
+// A window whose close box is pressed between two files, while the run goes on.
+class BusyWindowDlg : public CStamperDlg {
+ public:
+  void SetProgress(int position) override {
+    if (!acted && position > 0) {
+      acted = true;
+      GetSafeHwnd()->close();
+      // Not ended yet: the close waits for the run.
+      still_open_after_close = GetEndDialogResult() == -1;
+    }
+    CStamperDlg::SetProgress(position);
+  }
+  bool acted = false;
+  bool still_open_after_close = false;
+};
+
+// Counts paint events of one widget.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+TEST_F(UiRunTest, BetweenFilesTheWindowPaintsAndDefersACloseUntilTheRunEnds) {
+  BusyWindowDlg dlg;
+  dlg.OpenFolderLauncher = [](const std::string&) { return true; };
+  ASSERT_TRUE(dlg.Create());
+  FillInputs(dlg);
+  std::filesystem::create_directories(target_);
+  PaintCounter counter;
+  QWidget* bar = dlg.GetDlgItem(IDC_PROGRESS)->GetSafeHwnd();
+  bar->installEventFilter(&counter);
+  QCoreApplication::processEvents();
+  counter.paints = 0;
+
+  static_cast<CButton*>(dlg.GetDlgItem(IDC_RUN))->Click();
+
+  EXPECT_TRUE(dlg.acted);
+  // The close asked for in the middle waited for the run: every file was stamped and the
+  // completion message shown, then the window closed with the cancel result.
+  EXPECT_TRUE(dlg.still_open_after_close);
+  EXPECT_EQ(dlg.State.StampedCount, 3);
+  ASSERT_FALSE(hook_.Prompts().empty());
+  EXPECT_EQ(hook_.Prompts().back().text, "水印添加完毕！\n\n点击确定自动打开目标文件夹。");
+  EXPECT_EQ(dlg.GetEndDialogResult(), IDCANCEL);
+  // The progress bar was painted while the run held the thread.
+  EXPECT_GT(counter.paints, 0);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// Start-up: the single-instance rule between a running window and a second start, and the
+// start-up error when the instance lock cannot be made.
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <fstream>
+
+#include "app/stamper_app.h"
+#include "platform/shell/single_instance.h"
+#include "ui/raise_server.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using AppStartupTest = UiFixture;
+
+// Runs the event loop until `done` holds or 20 seconds have passed (a guard against a hang, not
+// a wait for something: the loop returns as soon as the event has been handled).
+bool SpinUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  guard.start(20000);
+  poll.start(0);
+  loop.exec();
+  return done();
+}
+
+TEST_F(AppStartupTest, SecondStartOfTheProgramRaisesTheRunningWindowAndEnds) {
+  CStamperApp app;
+  int windows = 0;
+  bool raised = false;
+  bool restored = false;
+  int second_exit = -1;
+  QProcess::ExitStatus second_status = QProcess::CrashExit;
+  framework::ScopedDialogDriver driver([&](CDialog& open) {
+    ++windows;
+    auto* dlg = dynamic_cast<CStamperDlg*>(&open);
+    ASSERT_NE(dlg, nullptr);
+    dlg->OnRaised = [&] { raised = true; };
+    dlg->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(dlg->IsIconic());
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root_));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    second.start(PICTORA_APP_PATH, QStringList());
+    // The second start shows nothing and ends by itself; a window of its own would keep it
+    // running until the guard below gives up.
+    ASSERT_TRUE(second.waitForFinished(20000));
+    second_exit = second.exitCode();
+    second_status = second.exitStatus();
+
+    ASSERT_TRUE(SpinUntil([&] { return raised; }));
+    restored = !dlg->IsIconic();
+    dlg->EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(app.InitInstance(), FALSE);
+  EXPECT_EQ(windows, 1);
+  EXPECT_EQ(second_status, QProcess::NormalExit);
+  EXPECT_EQ(second_exit, 0);
+  EXPECT_TRUE(raised);
+  EXPECT_TRUE(restored);
+}
+
+TEST_F(AppStartupTest, SecondStartInTheSameProcessAsksTheFirstWindowAndOpensNothing) {
+  CStamperApp first;
+  int windows = 0;
+  BOOL second_result = TRUE;
+  bool raised = false;
+  framework::ScopedDialogDriver driver([&](CDialog& open) {
+    ++windows;
+    auto* dlg = dynamic_cast<CStamperDlg*>(&open);
+    ASSERT_NE(dlg, nullptr);
+    dlg->OnRaised = [&] { raised = true; };
+    {
+      CStamperApp second;
+      second_result = second.InitInstance();
+    }
+    ASSERT_TRUE(SpinUntil([&] { return raised; }));
+    dlg->EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(first.InitInstance(), FALSE);
+  EXPECT_EQ(second_result, FALSE);
+  EXPECT_EQ(windows, 1);
+  EXPECT_TRUE(raised);
+  EXPECT_TRUE(hook_.Prompts().empty());
+}
+
+TEST_F(AppStartupTest, LockHeldButNobodyServingRunsAsAFirstInstance) {
+  // Another start holds the lock but has no window yet (or has closed it); a socket file left
+  // behind answers nobody.
+  shell::SingleInstance starting(kInstanceMarker);
+  ASSERT_EQ(starting.outcome(), shell::SingleInstance::Outcome::kFirst);
+  EXPECT_EQ(starting.SocketPath(), InstanceSocketPathFor(kInstanceMarker));
+  std::ofstream(starting.SocketPath()) << "stale";
+
+  CStamperApp app;
+  int windows = 0;
+  bool serving = false;
+  framework::ScopedDialogDriver driver([&](CDialog& open) {
+    ++windows;
+    // This window now serves the marker itself: a further start finds it.
+    serving = AskRunningInstanceToRaise(starting.SocketPath());
+    open.EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(app.InitInstance(), FALSE);
+  EXPECT_EQ(windows, 1);
+  EXPECT_TRUE(serving);
+  EXPECT_TRUE(hook_.Prompts().empty());
+  // Closed, the window serves nothing any more.
+  EXPECT_FALSE(AskRunningInstanceToRaise(starting.SocketPath()));
+}
+
+TEST_F(AppStartupTest, LockThatCannotBeMadeShowsTheStartUpErrorAndEnds) {
+  // A file where the private runtime folder should be: the lock cannot be made.
+  std::ofstream(root_ + "/pictora") << "in the way";
+  CStamperApp app;
+  int windows = 0;
+  framework::ScopedDialogDriver driver([&](CDialog& open) {
+    ++windows;
+    open.EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(app.InitInstance(), FALSE);
+  EXPECT_EQ(windows, 0);
+  ASSERT_EQ(hook_.Prompts().size(), 1u);
+  EXPECT_EQ(hook_.Prompts()[0].text, "程序出现异常错误，请与作者联系。\n出错代码：01");
+  EXPECT_EQ(hook_.Prompts()[0].caption, app.GetAppName());
+  EXPECT_EQ(hook_.Prompts()[0].style & MB_TYPEMASK, MB_OK);
+}
+
+}  // namespace
