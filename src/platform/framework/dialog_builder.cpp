@@ -11,7 +11,10 @@
 #include "platform/framework/static_ctrl.h"
 #include "platform/framework/text.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QEvent>
+#include <QShortcutEvent>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -25,6 +28,27 @@ namespace framework {
 namespace {
 
 constexpr int kIconSize = 32;
+
+// A button's mnemonic (Alt+letter) presses it at once. Qt's own handling animates the click and
+// delivers it a tenth of a second later; the dialog's commands arrive synchronously instead, as
+// the desktop's dialogs send them.
+class MnemonicPress : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Shortcut) return QObject::eventFilter(watched, event);
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    auto* shortcut = static_cast<QShortcutEvent*>(event);
+    if (!button || shortcut->isAmbiguous()) return QObject::eventFilter(watched, event);
+    if (button->isEnabled() && button->isVisible()) {
+      button->setFocus(Qt::ShortcutFocusReason);
+      button->click();
+    }
+    return true;
+  }
+};
 
 std::unique_ptr<CWnd> MakeView(ControlKind kind) {
   switch (kind) {
@@ -82,6 +106,7 @@ void BuildControls(CDialog& dialog, DialogWindow& window, const DialogTemplate& 
   *units = DialogBaseUnits(font);
 
   QButtonGroup* radio_group = nullptr;
+  auto* mnemonics = new MnemonicPress(&window);
   for (const DialogItemTemplate& item : tmpl.items) {
     // A WS_GROUP item closes the radio group before it; the next radio starts a new one.
     if (item.style & WS_GROUP) radio_group = nullptr;
@@ -192,6 +217,7 @@ void BuildControls(CDialog& dialog, DialogWindow& window, const DialogTemplate& 
         break;
     }
     if (item.style & WS_DISABLED) widget->setEnabled(false);
+    if (qobject_cast<QAbstractButton*>(widget)) widget->installEventFilter(mnemonics);
     widget->show();
 
     WndInternals::Attach(*view, widget, item.id, item.kind, item.style, &dialog);
