@@ -346,6 +346,21 @@ TEST(BlendFormats, ReadsAndWritesOtherDepths) {
   EXPECT_EQ(wide.Get(0, 0), 0x060504u);
   EXPECT_EQ(wide.Get(1, 0), 0x030201u);
 
+  // A 5-5-5 source and a 32-bit source with red and blue swapped by its masks.
+  Canvas rgb555(MakeSection(2, 1, 16));
+  const std::uint16_t raw555[] = {0x7C00, 0x0210};  // full red; green 16/31, blue 16/31
+  std::memcpy(rgb555.Dib().TopRow(0), raw555, 4);
+  const std::uint32_t swapped[] = {0x0000FF, 0x00FF00, 0xFF0000};
+  Canvas bgr(MakeSection(1, 1, 32, gdi::BI_BITFIELDS, swapped));
+  const std::uint32_t raw_bgr = 0x00332211;  // red 0x11, green 0x22, blue 0x33
+  std::memcpy(bgr.Dib().TopRow(0), &raw_bgr, 4);
+  Canvas shown(3, 1, 24);
+  ASSERT_TRUE(gdi::AlphaBlend(*shown.dc, 0, 0, 2, 1, *rgb555.dc, 0, 0, 2, 1, Constant(255)));
+  ASSERT_TRUE(gdi::AlphaBlend(*shown.dc, 2, 0, 1, 1, *bgr.dc, 0, 0, 1, 1, Constant(255)));
+  EXPECT_EQ(shown.Get(0, 0), 0xFF0000u);
+  EXPECT_EQ(shown.Get(1, 0), 0x008484u) << "16 of 31 widens to 132";
+  EXPECT_EQ(shown.Get(2, 0), 0x112233u);
+
   // 24-bit onto 5-6-5: each channel narrowed with rounding.
   const std::uint32_t masks[] = {0xF800, 0x07E0, 0x001F};
   Canvas packed(MakeSection(2, 1, 16, gdi::BI_BITFIELDS, masks));
