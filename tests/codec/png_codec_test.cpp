@@ -1,5 +1,7 @@
 // The PNG encoder through the PNG decoder: every bitmap layout comes back identical, metadata
 // chunks survive byte for byte, and hostile headers and truncated files are refused cleanly.
+#include <algorithm>
+
 #include "codec/codeclibs_support.h"
 #include "platform/codec/codec_ids.h"
 
@@ -126,6 +128,31 @@ TEST(PngHostile, HugeHeaderIsRefusedQuickly) {
   std::unique_ptr<Bitmap> bitmap;
   EXPECT_STATUS(Status::ValueOverflow, DecodePng(file.data(), file.size(), &bitmap));
   EXPECT_EQ(bitmap, nullptr);
+}
+
+TEST(PngHostile, ChunkClaimingMoreThanTheFileHolds) {
+  auto source = Patterned(kPixelFormat24bppRGB);
+  AttachMetadata(*source, 400);
+  Status status;
+  const Bytes file = EncodeToMemory(EncodePng, *source, nullptr, &status);
+  ASSERT_STATUS_OK(status);
+  const Bytes huge_length = {0x7F, 0xFF, 0xFF, 0xF0};
+
+  // Before the image data: the file is damaged.
+  Bytes before = file;
+  const auto itxt = std::search(before.begin(), before.end(), std::begin("iTXt"), std::end("iTXt") - 1);
+  ASSERT_NE(itxt, before.end());
+  std::copy(huge_length.begin(), huge_length.end(), itxt - 4);
+  std::unique_ptr<Bitmap> bitmap;
+  EXPECT_NE(DecodePng(before.data(), before.size(), &bitmap), Status::Ok);
+
+  // After the image data: the pixels are whole and kept.
+  Bytes after(file.begin(), file.end() - 12);  // without IEND
+  after.insert(after.end(), huge_length.begin(), huge_length.end());
+  after.insert(after.end(), {'t', 'E', 'X', 't', 'a', 0, 'b'});
+  after.insert(after.end(), file.end() - 12, file.end());
+  ASSERT_STATUS_OK(DecodePng(after.data(), after.size(), &bitmap));
+  EXPECT_TRUE(SamePixels(*source, *bitmap));
 }
 
 TEST(PngHostile, TruncatedFilesFailOrDecodeWhole) {

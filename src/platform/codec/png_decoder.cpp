@@ -36,6 +36,23 @@ void ReadFromMemory(png_structp png, png_bytep out, std::size_t length) {
   reader->pos += length;
 }
 
+// The bytes libpng is shown: the file up to the first chunk that claims more bytes than remain.
+// libpng takes (and zero-fills) a buffer of an ancillary chunk's declared length before reading
+// it, so a few damaged length bytes would otherwise cost up to 2 GB; cut there, the file reads as
+// truncated at that chunk instead.
+std::size_t PlausibleLength(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kSignatureBytes = 8;
+  constexpr std::size_t kChunkOverhead = 12;  // length, type, CRC
+  std::size_t at = kSignatureBytes;
+  while (at < size && size - at >= kChunkOverhead) {
+    const std::uint32_t length = std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 |
+                                 std::uint32_t{data[at + 2]} << 8 | data[at + 3];
+    if (length > size - at - kChunkOverhead) return at;
+    at += kChunkOverhead + length;
+  }
+  return size;
+}
+
 void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnWarning(png_structp, png_const_charp) {}
 
@@ -224,7 +241,7 @@ Status DecodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bit
   if (handle.png == nullptr) return Status::OutOfMemory;
   handle.info = png_create_info_struct(handle.png);
   if (handle.info == nullptr) return Status::OutOfMemory;
-  MemoryReader reader{data, size, 0};
+  MemoryReader reader{data, PlausibleLength(data, size), 0};
   DecodeState state;
   try {
     Decode(handle.png, handle.info, &reader, &state);
