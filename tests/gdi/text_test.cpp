@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/font_face_set.h"
+#include "platform/gdi/text_mask_cache.h"
 #include "text_fixture.h"
 
 namespace {
@@ -326,31 +327,31 @@ TEST(TextOut, ThreadsDrawingAtOnceMatchOneThread) {
     int escapement, weight;
     const char* text;
   };
+  // Sizes no other test uses, so the threads also match and open these faces concurrently.
   static constexpr Job kJobs[] = {{"隶书", 300, 700, "并行水印 Pictora"}, {"宋体", -150, 400, "线程 Threads 123"},
                                   {"MS Shell Dlg", 900, 700, "Dialog 对话框"}, {"黑体", 0, 400, "黑体 fallback ✓"}};
+  constexpr int kRounds = 6;
   auto draw = [](const Job& job, int round) {
     Surface surface(320, 320);
-    // Each round a new size, so every thread shapes and rasterises afresh instead of reusing.
-    surface.dc->SelectObject(MakeFont(job.face, -(20 + round), job.escapement, job.weight));
+    surface.dc->SelectObject(MakeFont(job.face, -(71 + round), job.escapement, job.weight));
     for (int i = 0; i < 6; ++i) surface.Draw(20 + 40 * i, 300 - 30 * i, job.text);
     return surface.Bytes();
   };
-  constexpr int kRounds = 6;
-  std::vector<std::vector<std::uint8_t>> expected;
-  for (const Job& job : kJobs) {
-    for (int round = 0; round < kRounds; ++round) expected.push_back(draw(job, round + 100));
-  }
-  std::vector<std::vector<std::uint8_t>> results(expected.size());
+  std::vector<std::vector<std::uint8_t>> concurrent(std::size(kJobs) * kRounds);
   std::vector<std::thread> threads;
   for (std::size_t j = 0; j < std::size(kJobs); ++j) {
     threads.emplace_back([&, j] {
-      for (int round = 0; round < kRounds; ++round) results[j * kRounds + round] = draw(kJobs[j], round + 100);
+      for (int round = 0; round < kRounds; ++round) concurrent[j * kRounds + round] = draw(kJobs[j], round);
     });
   }
   for (std::thread& t : threads) t.join();
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(results[i], expected[i]);
+  // Rendered again on this thread alone, not taken from what the threads left in the cache.
+  gdi::TextMaskCache::Shared().Clear();
+  for (std::size_t j = 0; j < std::size(kJobs); ++j) {
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(testing::Message() << kJobs[j].face << " round " << round);
+      EXPECT_EQ(concurrent[j * kRounds + round], draw(kJobs[j], round));
+    }
   }
 }
 

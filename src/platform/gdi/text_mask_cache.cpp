@@ -51,6 +51,13 @@ void TextMaskCache::Insert(const std::string& key, std::shared_ptr<const CachedT
   }
 }
 
+void TextMaskCache::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  entries_.clear();
+  index_.clear();
+  used_ = 0;
+}
+
 TextMaskCache& TextMaskCache::Shared() {
   static TextMaskCache cache(kSharedBudget);
   return cache;

@@ -33,6 +33,9 @@ class TextMaskCache {
   // Stores `text` unless it alone passes the budget.
   void Insert(const std::string& key, std::shared_ptr<const CachedText> text);
 
+  // Drops every entry, so that the next drawing of each text renders it afresh.
+  void Clear();
+
   // The cache text output uses.
   static TextMaskCache& Shared();
 
