@@ -11,7 +11,8 @@
 namespace framework {
 
 std::string ConvertFilterForQt(const std::string& filter) {
-  // "Label|patterns|Label|patterns||": pairs of fields; an empty label ends the list.
+  // "Label|patterns|Label|patterns||": pairs of fields. The "|" become the terminators of the
+  // system's list, so an empty field (two "|" in a row) ends the list there.
   std::vector<std::string> fields;
   std::string field;
   for (const char c : filter) {
@@ -26,7 +27,7 @@ std::string ConvertFilterForQt(const std::string& filter) {
   std::string joined;
   for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
     const std::string& label = fields[i];
-    if (label.empty()) break;
+    if (label.empty() || fields[i + 1].empty()) break;
     std::string patterns;
     std::string pattern;
     const std::string& list = fields[i + 1];
