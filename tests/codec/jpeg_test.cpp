@@ -261,6 +261,29 @@ TEST(JpegHostile, HugeHeaderIsRefusedBeforeDecoding) {
   EXPECT_EQ(bitmap, nullptr);
 }
 
+TEST(JpegHostile, EndlessScanSequenceIsCutOff) {
+  JpegRecipe recipe;
+  recipe.progressive = true;
+  const Bytes file = WriteJpeg(recipe, {200, 30, 40}, {20, 60, 220});
+  // The last scan runs from the last SOS marker to EOI; repeating it makes a longer progression.
+  std::size_t last_scan = 0;
+  for (std::size_t i = 0; i + 1 < file.size(); ++i) {
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) last_scan = i;
+  }
+  ASSERT_GT(last_scan, 0u);
+  auto repeated = [&](int copies) {
+    Bytes out(file.begin(), file.end() - 2);
+    for (int i = 0; i < copies; ++i) out.insert(out.end(), file.begin() + last_scan, file.end() - 2);
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+  };
+  std::unique_ptr<Bitmap> bitmap;
+  const Bytes some = repeated(20);
+  EXPECT_STATUS(Status::Ok, DecodeJpeg(some.data(), some.size(), &bitmap));
+  const Bytes endless = repeated(2000);
+  EXPECT_STATUS(Status::GenericError, DecodeJpeg(endless.data(), endless.size(), &bitmap));
+}
+
 TEST(JpegHostile, TruncatedAndCorruptFilesNeverCrash) {
   JpegRecipe progressive;
   progressive.progressive = true;
