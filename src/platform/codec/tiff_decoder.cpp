@@ -226,6 +226,10 @@ Status DecodeTiff(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bi
     if (!FitsDecodeBudget(layout.width, layout.height, direct ? direct : kPixelFormat32bppARGB)) {
       return Status::ValueOverflow;
     }
+    // Uncompressed pixels must be in the file: a few bytes claiming a large picture are refused
+    // before its memory is taken.
+    const std::uint64_t stored_bits = std::uint64_t{layout.width} * layout.height * layout.samples * layout.bits;
+    if (layout.compression == COMPRESSION_NONE && stored_bits / 8 > size) return Status::GenericError;
     std::unique_ptr<Bitmap> bitmap;
     const Status status = direct ? DecodeDirect(tif.get(), layout, direct, widen, &bitmap)
                                  : DecodeRgba(tif.get(), layout, orientation, &bitmap);
