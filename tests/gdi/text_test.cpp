@@ -246,6 +246,22 @@ TEST(TextOut, OffTheBitmapIsClippedWithoutHarm) {
   Surface surface(200, 200);
   surface.dc->SelectObject(MakeFont("宋体", -5000));
   EXPECT_TRUE(surface.Draw(-1000, -1500, "水"));
+  // Absurd sizes are held to bounds: drawn where they meet the bitmap, measured finitely.
+  for (const int height : {INT_MAX, INT_MIN, 1, -1}) {
+    for (const int width : {0, INT_MAX, INT_MIN}) {
+      SCOPED_TRACE(testing::Message() << height << " x " << width);
+      gdi::LOGFONT description;
+      description.lfHeight = height;
+      description.lfWidth = width;
+      std::strcpy(description.lfFaceName, "隶书");
+      surface.dc->SelectObject(gdi::CreateFontIndirect(description));
+      EXPECT_TRUE(surface.Draw(-10, -10, kText));
+      const gdi::SIZE extent = surface.Extent(kText);
+      EXPECT_GE(extent.cx, 0);
+      EXPECT_GT(extent.cy, 0);
+      EXPECT_LE(extent.cy, 40000);
+    }
+  }
   // 50000 pixels left of the bitmap along a 30° baseline is 28868 pixels further down.
   Surface lower(200, 200);
   lower.dc->SelectObject(MakeFont("宋体", -12, 300));

@@ -56,7 +56,10 @@ int FontFaceSet::FaceFor(char32_t c) const {
 }
 
 void FontFaceSet::Size(const LOGFONT& description) {
-  const double requested = description.lfHeight == 0 ? -kDefaultEmPixels : description.lfHeight;
+  // Cell heights are held to what the largest em fills, so that the metrics stay sane too.
+  const double requested = description.lfHeight == 0
+                               ? -kDefaultEmPixels
+                               : std::clamp<double>(description.lfHeight, -kMaxEmPixels, 2 * kMaxEmPixels);
   ThreadFace* primary = faces_.empty() ? nullptr : FaceForThread(faces_.front());
   if (!primary) {
     em_x_ = em_y_ = ClampEm(std::fabs(requested));
