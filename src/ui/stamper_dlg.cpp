@@ -6,6 +6,7 @@
 #include "platform/shell/shell.h"
 #include "platform/shell/single_instance.h"
 #include "ui/about_dlg.h"
+#include "ui/fit_labels.h"
 #include "ui/raise_server.h"
 #include "ui/resource_ids.h"
 #include "ui/stamper_resources.h"
@@ -143,6 +144,9 @@ BOOL CStamperDlg::OnInitDialog() {
   SetDlgItemText(IDC_FOUND_COUNT, FormatInt(State.FoundCount));
   SetDlgItemText(IDC_STAMPED_COUNT, FormatInt(State.StampedCount));
   SetDlgItemText(IDC_FAILED_COUNT, FormatInt(State.FailedCount));
+
+  // Labels whose mixed Latin and Chinese line is taller than the dialog font get its height.
+  GrowLabelsToTheirText(*this);
 
   // 11. The focus goes to the first tab stop, the source folder edit.
   return TRUE;

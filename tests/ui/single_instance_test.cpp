@@ -4,7 +4,9 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/stamper_app.h"
 #include "platform/shell/single_instance.h"
@@ -135,6 +137,19 @@ TEST_F(AppStartupTest, LockThatCannotBeMadeShowsTheStartUpErrorAndEnds) {
   EXPECT_EQ(hook_.Prompts()[0].text, "程序出现异常错误，请与作者联系。\n出错代码：01");
   EXPECT_EQ(hook_.Prompts()[0].caption, app.GetAppName());
   EXPECT_EQ(hook_.Prompts()[0].style & MB_TYPEMASK, MB_OK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AppFilesTest, HelpTextLiesBesideTheProgram) {
+  const std::filesystem::path program(PICTORA_APP_PATH);
+  std::ifstream in(program.parent_path() / "ReadMe.txt", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("使用说明"), std::string::npos);
+  EXPECT_NE(text.find("添加水印"), std::string::npos);
 }
 
 }  // namespace
