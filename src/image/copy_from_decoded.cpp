@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "image/raster_image.h"
 #include "platform/codec/codec.h"
@@ -11,6 +12,18 @@ namespace {
 
 // 5-6-5 masks: a 16-bit BI_RGB section means 5-5-5, so 5-6-5 rows need a section that says so.
 constexpr std::uint32_t kMasks565[3] = {0xF800, 0x07E0, 0x001F};
+
+// Reverses the order of `count` rows of `row_bytes` each, in place.
+void FlipRows(std::uint8_t* rows, std::size_t row_bytes, int count) {
+  std::unique_ptr<std::uint8_t[]> spare(new std::uint8_t[row_bytes]);
+  for (int top = 0, bottom = count - 1; top < bottom; ++top, --bottom) {
+    std::uint8_t* a = rows + static_cast<std::size_t>(top) * row_bytes;
+    std::uint8_t* b = rows + static_cast<std::size_t>(bottom) * row_bytes;
+    std::memcpy(spare.get(), a, row_bytes);
+    std::memcpy(a, b, row_bytes);
+    std::memcpy(b, spare.get(), row_bytes);
+  }
+}
 
 }  // namespace
 
@@ -57,9 +70,23 @@ HRESULT CRasterImage::CopyFromDecoded(codec::Bitmap& decoded) {
   };
 
   const bool is565 = destination == codec::kPixelFormat16bppRGB565;
-  if (!CreateDib(width, height, bits, is565 ? gdi::BI_BITFIELDS : gdi::BI_RGB, is565 ? kMasks565 : nullptr,
-                 alpha ? 1u : 0u))
-    return E_FAIL;
+  const std::uint32_t compression = is565 ? gdi::BI_BITFIELDS : gdi::BI_RGB;
+  const std::uint32_t* masks = is565 ? kMasks565 : nullptr;
+
+  // When the rows can stay as they are and the decoded picture owns them in whole 32-bit words,
+  // the section takes them over instead of a copy: a large photograph is then held once, not
+  // twice, while it loads. Only the row order changes, since the section is bottom-up.
+  bool adopted = false;
+  const std::int64_t section_row = (static_cast<std::int64_t>(width) * bits + 31) / 32 * 4;
+  if (destination == source && decoded.Stride() == section_row) {
+    std::unique_ptr<std::uint8_t[]> pixels = decoded.TakePixels();
+    if (pixels) {
+      FlipRows(pixels.get(), static_cast<std::size_t>(section_row), height);
+      if (!AdoptDib(std::move(pixels), width, height, bits, compression, masks, alpha ? 1u : 0u)) return E_FAIL;
+      adopted = true;
+    }
+  }
+  if (!adopted && !CreateDib(width, height, bits, compression, masks, alpha ? 1u : 0u)) return E_FAIL;
 
   if (codec::IsIndexedPixelFormat(source)) {
     // The palette's alpha is dropped; entries past its count stay black as CreateDib left them.
@@ -76,7 +103,9 @@ HRESULT CRasterImage::CopyFromDecoded(codec::Bitmap& decoded) {
     if (count > 0) SetColorTable(0, count, table.data());
   }
 
-  if (destination == source) {
+  if (adopted) {
+    // The rows are in place already.
+  } else if (destination == source) {
     // Plain row copies: the first locked row (the top of the picture) goes to the section's top
     // row, which lies last in memory. The section's rows may be longer (whole 32-bit words).
     codec::Rect rect{0, 0, Width, Height};

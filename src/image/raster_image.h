@@ -63,6 +63,10 @@ class CRasterImage {
   // with the object unchanged, when the section cannot be made.
   bool CreateDib(int width, int height, int bits_per_pixel, std::uint32_t compression,
                  const std::uint32_t* masks, std::uint32_t flags);
+  // The same over pixels decoded elsewhere, which the section takes over instead of copying:
+  // `pixels` holds height rows of the section's row bytes, bottom row first.
+  bool AdoptDib(std::unique_ptr<std::uint8_t[]> pixels, int width, int height, int bits_per_pixel,
+                std::uint32_t compression, const std::uint32_t* masks, std::uint32_t flags);
   // Reads the geometry back from Bitmap; orientation 1 top-down, 2 bottom-up.
   void RefreshGeometry(int orientation);
   // Makes the section for `decoded` and fills it: rows copied as they are when the section can

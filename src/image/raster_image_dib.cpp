@@ -14,11 +14,13 @@ constexpr int kBottomUp = 2;
 
 }  // namespace
 
-bool CRasterImage::CreateDib(int width, int height, int bits_per_pixel, std::uint32_t compression,
-                             const std::uint32_t* masks, std::uint32_t flags) {
-  // The header and a zeroed colour area (every colour-table entry black).
+namespace {
+
+// The header and a zeroed colour area (every colour-table entry black), with the masks.
+std::unique_ptr<gdi::BITMAPINFO> SectionInfo(int width, int height, int bits_per_pixel,
+                                             std::uint32_t compression, const std::uint32_t* masks) {
   std::unique_ptr<gdi::BITMAPINFO> info(new (std::nothrow) gdi::BITMAPINFO{});
-  if (!info) return false;
+  if (!info) return nullptr;
   gdi::BITMAPINFOHEADER& header = info->bmiHeader;
   header.biSize = sizeof(gdi::BITMAPINFOHEADER);
   header.biWidth = width;
@@ -28,9 +30,23 @@ bool CRasterImage::CreateDib(int width, int height, int bits_per_pixel, std::uin
   header.biCompression = compression;
   if (bits_per_pixel > 8 && compression == gdi::BI_BITFIELDS && masks != nullptr)
     std::memcpy(static_cast<void*>(info->bmiColors), masks, 3 * sizeof(std::uint32_t));
+  return info;
+}
 
+}  // namespace
+
+bool CRasterImage::CreateDib(int width, int height, int bits_per_pixel, std::uint32_t compression,
+                             const std::uint32_t* masks, std::uint32_t flags) {
+  return AdoptDib(nullptr, width, height, bits_per_pixel, compression, masks, flags);
+}
+
+bool CRasterImage::AdoptDib(std::unique_ptr<std::uint8_t[]> pixels, int width, int height, int bits_per_pixel,
+                            std::uint32_t compression, const std::uint32_t* masks, std::uint32_t flags) {
+  const std::unique_ptr<gdi::BITMAPINFO> info = SectionInfo(width, height, bits_per_pixel, compression, masks);
+  if (!info) return false;
   void* bits = nullptr;
-  gdi::HBITMAP section = gdi::CreateDIBSection(nullptr, info.get(), gdi::DIB_RGB_COLORS, &bits);
+  gdi::HBITMAP section = pixels ? gdi::CreateDIBSectionOver(info.get(), std::move(pixels), &bits)
+                                : gdi::CreateDIBSection(nullptr, info.get(), gdi::DIB_RGB_COLORS, &bits);
   if (!section) return false;
   Bitmap = std::move(section);
   Bits = static_cast<std::uint8_t*>(bits);

@@ -18,6 +18,15 @@ bool FitsDecodeBudget(std::uint64_t width, std::uint64_t height, PixelFormat for
 
 Bitmap::~Bitmap() = default;
 
+std::unique_ptr<std::uint8_t[]> Bitmap::TakePixels() {
+  if (!owned_ || lock_.locked) return nullptr;
+  width_ = 0;
+  height_ = 0;
+  stride_ = 0;
+  scan0_ = nullptr;
+  return std::move(owned_);
+}
+
 Status Bitmap::Create(int width, int height, PixelFormat format, std::unique_ptr<Bitmap>* out) {
   if (out == nullptr || width <= 0 || height <= 0 || !IsKnownPixelFormat(format)) {
     return Status::InvalidParameter;

@@ -71,6 +71,11 @@ class Bitmap {
   std::uint8_t* Scan0() { return scan0_; }
   const std::uint8_t* Scan0() const { return scan0_; }
 
+  // Hands the pixels over when the bitmap owns them and no lock is held: rows top first,
+  // Stride() bytes apart (whole 32-bit words). The bitmap is left empty (no size, no pixels);
+  // its palette and metadata stay. Null when the pixels are the caller's or a lock is held.
+  std::unique_ptr<std::uint8_t[]> TakePixels();
+
   const ColorPalette& Palette() const { return palette_; }
   void SetPalette(const ColorPalette& palette) { palette_ = palette; }
 

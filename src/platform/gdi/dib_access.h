@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/gdi/objects.h"
 
@@ -18,8 +19,9 @@ class DibAccess {
     std::uint32_t masks[3] = {};
   };
 
-  // Allocates a section with zeroed pixels and a black colour table; null when memory runs out.
-  static HBITMAP Create(const Geometry& geometry);
+  // Allocates a section with zeroed pixels and a black colour table, or takes over `pixels`
+  // (row_bytes × height bytes) when given; null when memory runs out.
+  static HBITMAP Create(const Geometry& geometry, std::unique_ptr<std::uint8_t[]> pixels = nullptr);
 
   // Marks `bitmap` as selected into `dc` when it is free (or already there); false when it is
   // deleted or held by another context.

@@ -32,12 +32,16 @@ bool ValidMasks(const std::uint32_t (&masks)[3], int bit_count) {
 
 DibSection::~DibSection() = default;
 
-HBITMAP DibAccess::Create(const Geometry& geometry) {
+HBITMAP DibAccess::Create(const Geometry& geometry, std::unique_ptr<std::uint8_t[]> pixels) {
   HBITMAP bitmap(new (std::nothrow) DibSection);
   if (!bitmap) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(geometry.row_bytes) * static_cast<std::size_t>(geometry.height);
   // Value-initialised: a new section's pixels are zero.
-  bitmap->bits_.reset(new (std::nothrow) std::uint8_t[bytes]());
+  if (pixels) {
+    bitmap->bits_ = std::move(pixels);
+  } else {
+    bitmap->bits_.reset(new (std::nothrow) std::uint8_t[bytes]());
+  }
   if (!bitmap->bits_) return nullptr;
   bitmap->width_ = geometry.width;
   bitmap->height_ = geometry.height;
@@ -74,7 +78,12 @@ bool DibAccess::Release(DibSection& bitmap) {
   return true;
 }
 
-HBITMAP CreateDIBSection(const Dc* /*dc*/, const BITMAPINFO* info, unsigned usage, void** bits) {
+namespace {
+
+// The shared body of CreateDIBSection and CreateDIBSectionOver: checks the request, then makes
+// the section over new zeroed pixels or over `pixels` when given.
+HBITMAP MakeSection(const BITMAPINFO* info, unsigned usage, void** bits,
+                    std::unique_ptr<std::uint8_t[]> pixels) {
   if (bits) *bits = nullptr;
   if (!info || usage != DIB_RGB_COLORS) return nullptr;
   const BITMAPINFOHEADER& header = info->bmiHeader;
@@ -111,7 +120,7 @@ HBITMAP CreateDIBSection(const Dc* /*dc*/, const BITMAPINFO* info, unsigned usag
     return nullptr;
   }
 
-  HBITMAP bitmap = DibAccess::Create(geometry);
+  HBITMAP bitmap = DibAccess::Create(geometry, std::move(pixels));
   if (!bitmap) return nullptr;
   if (bit_count <= 8) {
     const unsigned all = 1u << bit_count;
@@ -120,6 +129,20 @@ HBITMAP CreateDIBSection(const Dc* /*dc*/, const BITMAPINFO* info, unsigned usag
   }
   if (bits) *bits = bitmap->Bits();
   return bitmap;
+}
+
+}  // namespace
+
+HBITMAP CreateDIBSection(const Dc* /*dc*/, const BITMAPINFO* info, unsigned usage, void** bits) {
+  return MakeSection(info, usage, bits, nullptr);
+}
+
+HBITMAP CreateDIBSectionOver(const BITMAPINFO* info, std::unique_ptr<std::uint8_t[]> pixels, void** bits) {
+  if (!pixels) {
+    if (bits) *bits = nullptr;
+    return nullptr;
+  }
+  return MakeSection(info, DIB_RGB_COLORS, bits, std::move(pixels));
 }
 
 int GetObject(const HBITMAP& bitmap, int size, void* out) {

@@ -86,6 +86,12 @@ using HFONT = std::shared_ptr<FontObject>;
 // than 1/4/8/16/24/32, bit fields with another count, or a section past 2^31 bytes gives null.
 HBITMAP CreateDIBSection(const Dc* dc, const BITMAPINFO* info, unsigned usage, void** bits);
 
+// Creates a DIB section as CreateDIBSection does, but over `pixels` instead of new zeroed memory:
+// the section takes them over, saving a copy of a large picture. `pixels` must hold the
+// section's row bytes × height bytes in its memory order (the bottom row first for a positive
+// height). Null on the same refusals as CreateDIBSection (the pixels are then freed).
+HBITMAP CreateDIBSectionOver(const BITMAPINFO* info, std::unique_ptr<std::uint8_t[]> pixels, void** bits);
+
 // Reads a bitmap's description: size sizeof(BITMAP) fills a BITMAP, sizeof(DIBSECTION) a
 // DIBSECTION. Returns the bytes written, 0 for a deleted bitmap or another size.
 int GetObject(const HBITMAP& bitmap, int size, void* out);
