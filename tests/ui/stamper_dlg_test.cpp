@@ -63,8 +63,11 @@ TEST_F(StamperDlgTest, CarriesTheMarkerTheAboutEntryAndTheIcon) {
   const HICON icon = dlg.GetIcon(TRUE);
   ASSERT_FALSE(icon.isNull());
   EXPECT_EQ(icon.pixmap(64, 64).toImage().size(), QSize(64, 64));
-  const QImage pixels = LoadApplicationIcon().pixmap(64, 64).toImage();
-  EXPECT_EQ(pixels.size(), QSize(64, 64));
+  // Icon 128 as embedded: one 64x64 picture of 256 colours.
+  const QImage embedded(QStringLiteral(":/pictora/pictora.png"));
+  EXPECT_EQ(embedded.size(), QSize(64, 64));
+  EXPECT_EQ(embedded.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(embedded.colorCount(), 256);
   EXPECT_EQ(dlg.OnQueryDragIcon().cacheKey(), icon.cacheKey());
 
   dlg.DestroyWindow();
@@ -333,6 +336,44 @@ TEST_F(StamperDlgTest, EscapeAndTheCloseBoxCancelWithoutTakingValues) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.Settings.SourceFolder, "");
     EXPECT_TRUE(hook_.Prompts().empty());
+  }
+}
+
+TEST_F(StamperDlgTest, EnterAndTheMnemonicsPressTheirButtons) {
+  struct Case {
+    const char* name;
+    int focus;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* first_prompt;  // the run's first check, or none
+    int result;
+  };
+  const Case kCases[] = {
+      {"Enter in an edit runs", IDC_SOURCE_EDIT, Qt::Key_Return, Qt::NoModifier, "请选择一个源图片所在的文件夹！", -2},
+      {"Alt+A runs", IDC_OVERLAY_TEXT, Qt::Key_A, Qt::AltModifier, "请选择一个源图片所在的文件夹！", -2},
+      {"Enter on the exit button exits", IDOK, Qt::Key_Return, Qt::NoModifier, nullptr, IDOK},
+      {"Alt+E exits", IDC_SOURCE_EDIT, Qt::Key_E, Qt::AltModifier, nullptr, IDOK},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    hook_.Clear();
+    CStamperDlg dlg;
+    framework::ScopedDialogDriver driver([&](CDialog& open) {
+      // Mnemonics act in the active window only.
+      open.GetSafeHwnd()->activateWindow();
+      QCoreApplication::processEvents();
+      ASSERT_EQ(QApplication::activeWindow(), open.GetSafeHwnd());
+      open.GetDlgItem(c.focus)->SetFocus();
+      PressKey(open.GetDlgItem(c.focus), c.key, c.modifiers);
+      if (open.IsOpen() && open.GetEndDialogResult() == -1) open.EndDialog(-2);
+    });
+    EXPECT_EQ(dlg.DoModal(), c.result);
+    if (c.first_prompt) {
+      ASSERT_FALSE(hook_.Prompts().empty());
+      EXPECT_EQ(hook_.Prompts()[0].text, c.first_prompt);
+    } else {
+      EXPECT_TRUE(hook_.Prompts().empty());
+    }
   }
 }
 
