@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -57,6 +58,10 @@ TEST_F(FrameworkControls, GeometryFollowsDialogUnitsOfTheDialogFont) {
 
   auto px = [&](int du) { return framework::MulDiv(du, units.cx, 4); };
   auto py = [&](int du) { return framework::MulDiv(du, units.cy, 8); };
+  // A static 8 units tall holds a line of Chinese text; a CJK character is at most 8 wide.
+  const QFontMetrics metrics(font);
+  EXPECT_LE(metrics.boundingRect(QStringLiteral(u"作者：Pictora 开发组")).height(), py(8));
+  EXPECT_LE(metrics.horizontalAdvance(QStringLiteral(u"水")), px(8));
   EXPECT_EQ(dialog.GetSafeHwnd()->size(), QSize(px(200), py(150)));
   EXPECT_EQ(Widget(kIdName)->geometry(), QRect(px(50), py(5), px(100), py(12)));
   EXPECT_EQ(Widget(kIdRun)->geometry(), QRect(px(10), py(125), px(50), py(14)));

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -45,7 +46,19 @@ BaseUnits DialogBaseUnits(const QFont& font) {
       QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   BaseUnits units;
   units.cx = (width / 26 + 1) / 2;
-  units.cy = metrics.ascent() + metrics.descent();
+  // The height of a line of the dialog's text. The layouts were made for a Chinese dialog
+  // font, so a line holds Chinese too: its height is the tallest of the faces the text is set
+  // in (the Chinese face stands higher than the Latin one), or 8 units would clip it.
+  int ascent = metrics.ascent();
+  int descent = metrics.descent();
+  for (const QString& family : font.families()) {
+    QFont face = font;
+    face.setFamilies({family});
+    const QFontMetrics face_metrics(face);
+    ascent = std::max(ascent, face_metrics.ascent());
+    descent = std::max(descent, face_metrics.descent());
+  }
+  units.cy = ascent + descent;
   if (units.cx < 1) units.cx = 1;
   if (units.cy < 1) units.cy = 1;
   return units;

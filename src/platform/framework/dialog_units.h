@@ -16,7 +16,9 @@ struct BaseUnits {
 // faces are tried first with the same fallbacks. Sizes are points at 96 dots per inch.
 QFont DialogFont(const char* face, int points);
 // The Windows rule: cx from the width of "A".."Z" "a".."z" (rounded average of 52 characters),
-// cy the font's height (ascent + descent).
+// cy the font's height (ascent + descent), taken as the height of a line set in the font's
+// faces: the tallest ascent plus the deepest descent of its family list, so that a line with
+// Chinese in it fits eight vertical units.
 BaseUnits DialogBaseUnits(const QFont& font);
 // a * b / c rounded half away from zero, as the system's MulDiv.
 int MulDiv(int a, int b, int c);

@@ -3,6 +3,7 @@
 #include "platform/framework/menu.h"
 #include "platform/framework/text.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,7 +57,8 @@ QMenu* DialogWindow::SystemMenuPopup() const {
 void DialogWindow::Finish(int result) { done(result); }
 
 void DialogWindow::PressEnter() {
-  QWidget* focused = QApplication::focusWidget();
+  // The dialog's own focus child: it is what the dialog would give the key to, active or not.
+  QWidget* focused = focusWidget();
   if (auto* button = qobject_cast<QPushButton*>(focused); button && isAncestorOf(button)) {
     button->click();
     return;
@@ -85,7 +87,27 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
     WndInternals::RouteCommand(*owner_, IDCANCEL);
     return;
   }
+  if (modifiers == Qt::AltModifier && PressMnemonic(event->key())) {
+    event->accept();
+    return;
+  }
   QDialog::keyPressEvent(event);
+}
+
+bool DialogWindow::PressMnemonic(int key) {
+  // Reached only by Alt+key presses that no shortcut took: a control's mnemonic normally acts
+  // through Qt's shortcut map before the key is delivered. Events made by a program skip that
+  // map, and land here.
+  const QKeySequence wanted(static_cast<int>(Qt::ALT) | key);
+  for (const auto& control : WndInternals::Controls(*owner_)) {
+    auto* button = qobject_cast<QAbstractButton*>(control->GetSafeHwnd());
+    if (!button || !button->isVisible() || !button->isEnabled()) continue;
+    if (QKeySequence::mnemonic(button->text()) != wanted) continue;
+    button->setFocus(Qt::ShortcutFocusReason);
+    button->click();
+    return true;
+  }
+  return false;
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {

@@ -56,6 +56,9 @@ class DialogWindow : public QDialog {
   void Finish(int result);
   // Enter: the focused push button, else the default push button, else IDOK.
   void PressEnter();
+  // Alt+key: presses the first visible, enabled button whose caption marks that key. False
+  // when none does.
+  bool PressMnemonic(int key);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
