@@ -27,6 +27,8 @@ inline constexpr int kIdModeB = 131;
 inline constexpr int kIdStrength = 140;   // trackbar
 inline constexpr int kIdProgress = 150;
 inline constexpr int kIdLabel = 160;      // centred sunken static
+inline constexpr int kIdIcon = 170;       // SS_ICON static showing icon resource 4321
+inline constexpr UINT kIconResource = 4321;
 inline constexpr int kIdRun = 200;        // default push button "运行(&R)"
 inline constexpr int kIdHelp = 2;         // push button with the cancel id "帮助(&H)"
 
@@ -56,6 +58,7 @@ inline const DialogTemplate& TestTemplate() {
           {kIdProgress, ControlKind::kProgress, "", 5, 102, 130, 8, WS_BORDER},
           {kIdLabel, ControlKind::kStatic, "Static", 140, 87, 40, 9, WS_GROUP | SS_CENTER | SS_SUNKEN},
           {IDC_STATIC, ControlKind::kStatic, "", 3, 115, 194, 4, SS_ETCHEDHORZ},
+          {kIdIcon, ControlKind::kStatic, "#4321", 160, 100, 20, 20, SS_ICON},
           {kIdRun, ControlKind::kDefPushButton, "运行(&R)", 10, 125, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON},
           {IDOK, ControlKind::kPushButton, "退出(&E)", 70, 125, 50, 14, WS_TABSTOP},
           {kIdHelp, ControlKind::kPushButton, "帮助(&H)", 130, 125, 50, 14, WS_TABSTOP},

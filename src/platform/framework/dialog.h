@@ -41,7 +41,8 @@ class CDialog : public CWnd {
   // the value given to EndDialog, or -1 when the window could not be created (no template).
   virtual int DoModal();
   // Builds the dialog and shows it without a modal loop (the caller keeps running the event
-  // loop). FALSE when the window could not be created. EndDialog then hides and destroys it.
+  // loop). FALSE when the window could not be created. EndDialog then only hides it;
+  // DestroyWindow (or the destructor) destroys it.
   BOOL Create();
   // Destroys a window made by Create (OnDestroy runs). TRUE when there was a window.
   BOOL DestroyWindow();

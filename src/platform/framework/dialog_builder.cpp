@@ -81,11 +81,8 @@ QWidget* MakeStatic(const DialogItemTemplate& item, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
   if (type == SS_ICON) {
-    const QString caption = FromUtf8(item.caption);
-    bool ok = false;
-    const uint icon_id = caption.startsWith(QLatin1Char('#')) ? caption.mid(1).toUInt(&ok) : 0;
-    const HICON icon = ok ? LoadIconResource(icon_id) : HICON();
-    if (!icon.isNull()) label->setPixmap(icon.pixmap(kIconSize, kIconSize));
+    // The icon itself is set through the view once it exists (see TemplateIcon).
+    label->setFixedSize(kIconSize, kIconSize);
     return label;
   }
   Qt::Alignment horizontal = Qt::AlignLeft;
@@ -95,6 +92,14 @@ QWidget* MakeStatic(const DialogItemTemplate& item, QWidget* parent) {
   label->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
   if (item.style & SS_SUNKEN) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   return label;
+}
+
+// The icon resource an SS_ICON item names as "#<id>" (a null icon when none is registered).
+HICON TemplateIcon(const DialogItemTemplate& item) {
+  const QString caption = FromUtf8(item.caption);
+  bool ok = false;
+  const uint icon_id = caption.startsWith(QLatin1Char('#')) ? caption.mid(1).toUInt(&ok) : 0;
+  return ok ? LoadIconResource(icon_id) : HICON();
 }
 
 }  // namespace
@@ -221,7 +226,9 @@ void BuildControls(CDialog& dialog, DialogWindow& window, const DialogTemplate& 
     widget->show();
 
     WndInternals::Attach(*view, widget, item.id, item.kind, item.style, &dialog);
-    if (item.kind == ControlKind::kStatic || item.kind == ControlKind::kGroupBox) {
+    if (item.kind == ControlKind::kStatic && (item.style & SS_TYPEMASK) == SS_ICON) {
+      static_cast<CStatic*>(view.get())->SetIcon(TemplateIcon(item));
+    } else if (item.kind == ControlKind::kStatic || item.kind == ControlKind::kGroupBox) {
       view->SetWindowText(ToNarrow(caption));
     }
 

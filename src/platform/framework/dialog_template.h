@@ -43,7 +43,7 @@ struct DialogItemTemplate {
 struct DialogTemplate {
   int id = 0;                      // resource id (for RegisterDialogTemplate); 0 when unregistered
   const char* caption = "";        // UTF-8 window title
-  int x = 0, y = 0, cx = 0, cy = 0;  // position (unused unless DS_ABSALIGN-like needs) and
+  int x = 0, y = 0, cx = 0, cy = 0;  // position (not used: a dialog opens centred) and
                                    // client size in dialog units
   DWORD style = 0;                 // WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, DS_* ...
   DWORD ex_style = 0;              // WS_EX_APPWINDOW ...
