@@ -17,21 +17,22 @@ namespace {
 
 using AppStartupTest = UiFixture;
 
-// Runs the event loop until `done` holds or 20 seconds have passed (a guard against a hang, not
-// a wait for something: the loop returns as soon as the event has been handled).
-bool SpinUntil(const std::function<bool()>& done) {
+// Runs the event loop until `dlg` has carried out a raise request. A 20-second guard ends the
+// loop should the request never come, so a broken rule fails instead of hanging.
+bool HandleRaiseRequest(CStamperDlg& dlg) {
   QEventLoop loop;
+  bool raised = false;
+  dlg.OnRaised = [&] {
+    raised = true;
+    loop.quit();
+  };
   QTimer guard;
   guard.setSingleShot(true);
   QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
   guard.start(20000);
-  poll.start(0);
   loop.exec();
-  return done();
+  dlg.OnRaised = nullptr;
+  return raised;
 }
 
 TEST_F(AppStartupTest, SecondStartOfTheProgramRaisesTheRunningWindowAndEnds) {
@@ -45,7 +46,6 @@ TEST_F(AppStartupTest, SecondStartOfTheProgramRaisesTheRunningWindowAndEnds) {
     ++windows;
     auto* dlg = dynamic_cast<CStamperDlg*>(&open);
     ASSERT_NE(dlg, nullptr);
-    dlg->OnRaised = [&] { raised = true; };
     dlg->ShowWindow(SW_MINIMIZE);
     ASSERT_TRUE(dlg->IsIconic());
 
@@ -61,7 +61,7 @@ TEST_F(AppStartupTest, SecondStartOfTheProgramRaisesTheRunningWindowAndEnds) {
     second_exit = second.exitCode();
     second_status = second.exitStatus();
 
-    ASSERT_TRUE(SpinUntil([&] { return raised; }));
+    raised = HandleRaiseRequest(*dlg);
     restored = !dlg->IsIconic();
     dlg->EndDialog(IDCANCEL);
   });
@@ -82,12 +82,11 @@ TEST_F(AppStartupTest, SecondStartInTheSameProcessAsksTheFirstWindowAndOpensNoth
     ++windows;
     auto* dlg = dynamic_cast<CStamperDlg*>(&open);
     ASSERT_NE(dlg, nullptr);
-    dlg->OnRaised = [&] { raised = true; };
     {
       CStamperApp second;
       second_result = second.InitInstance();
     }
-    ASSERT_TRUE(SpinUntil([&] { return raised; }));
+    raised = HandleRaiseRequest(*dlg);
     dlg->EndDialog(IDCANCEL);
   });
   EXPECT_EQ(first.InitInstance(), FALSE);
