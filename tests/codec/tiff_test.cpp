@@ -179,7 +179,7 @@ TEST(TiffDecode, ExifIfdBecomesAStandaloneBlock) {
   EXPECT_EQ(std::memcmp(&exif.at(comment + 8), "hi!", 3), 0);
 }
 
-TEST(TiffCodec, ExifIfdAndOrientationSurviveTiffToTiff) {
+TEST(TiffCodec, ExifIfdSurvivesTiffToTiffAndTheOrientationIsWrittenUpright) {
   const Bytes file = HandmadeTiff(2, 2);
   std::unique_ptr<Bitmap> first;
   ASSERT_STATUS_OK(DecodeTiff(file.data(), file.size(), &first));
@@ -187,7 +187,8 @@ TEST(TiffCodec, ExifIfdAndOrientationSurviveTiffToTiff) {
   const auto second = RoundTrip(*first);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Metadata().exif, first->Metadata().exif);
-  EXPECT_EQ(second->Metadata().orientation, 8);
+  // Rows are written as held, and held pictures are upright: the tag says top-left.
+  EXPECT_EQ(second->Metadata().orientation, 1);
   EXPECT_TRUE(SamePixels(*first, *second));
 }
 
@@ -208,7 +209,7 @@ TEST(TiffCodec, BigEndianExifBlockIsWrittenInItsOwnByteOrder) {
   source->Metadata().orientation = 3;
   const auto back = RoundTrip(*source);
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->Metadata().orientation, 3);
+  EXPECT_EQ(back->Metadata().orientation, 1);
   EXPECT_TRUE(SamePixels(*source, *back));
   const Bytes& block = back->Metadata().exif;
   ASSERT_GE(block.size(), 26u + 18u + 20u);

@@ -39,7 +39,8 @@ struct ImageMetadata {
   std::vector<std::uint8_t> exif;  // TIFF-structured EXIF block, without the "Exif\0\0" marker
   std::vector<std::uint8_t> xmp;   // XMP packet (UTF-8 XML)
   std::vector<std::uint8_t> icc;   // ICC colour profile
-  int orientation = 1;             // EXIF orientation 1-8 as the file said; 1 when none
+  int orientation = 1;             // EXIF orientation 1-8 as the file said; 1 when none, and 1 after
+                                   // CreateBitmapFrom* (which turns the pixels upright)
   int jpeg_quality = 0;            // estimated quality 1-100 of a JPEG source; 0 when not a JPEG
   int jpeg_h_sampling = 0;         // luma sampling factors of a JPEG source (2,2 = 4:2:0); 0 when none
   int jpeg_v_sampling = 0;

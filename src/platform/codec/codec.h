@@ -28,7 +28,10 @@ void GdiplusShutdown(std::uintptr_t token);
 // DecodedFormat below) with its palette and metadata. FileNotFound / AccessDenied when the file
 // cannot be opened, UnknownImageFormat when no decoder accepts its content, OutOfMemory or
 // ValueOverflow when the picture passes the decode budget, GenericError for a damaged file.
-// A colour profile in the file is kept in the metadata and never applied.
+// A colour profile in the file is kept in the metadata and never applied. A picture whose EXIF
+// (or TIFF) orientation is 2-8 is delivered upright, its width and height those a viewer shows,
+// with metadata that says so: orientation 1 in Metadata(), in the EXIF block and in the XMP
+// tiff:Orientation, the EXIF thumbnail dropped (see TurnUpright in orient_upright.h).
 Status CreateBitmapFromFile(const char* path, std::unique_ptr<Bitmap>* out);
 
 // The same from bytes in memory.
@@ -118,7 +121,7 @@ Status GetImageEncoders(std::uint32_t count, std::uint32_t size, ImageCodecInfo*
 // --- Encoding ---------------------------------------------------------------------------------
 // Encoder parameters: only the JPEG/WebP quality (0-100) is understood.
 struct EncoderParameters {
-  int quality = -1;  // -1: the encoder's default
+  int quality = -1;  // -1: the encoder's default (for JPEG: see EncodeJpeg in format_codecs.h)
 };
 
 // Encodes `bitmap` with the encoder whose class id is `clsid` into the file at `path` (created or

@@ -1,4 +1,5 @@
-// CreateBitmapFromFile / CreateBitmapFromMemory: read the file, pick the decoder by content.
+// CreateBitmapFromFile / CreateBitmapFromMemory: read the file, pick the decoder by content, and
+// turn the picture upright as its orientation says, so that every caller sees it as a viewer does.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 
 #include "platform/codec/codec.h"
 #include "platform/codec/codec_table.h"
+#include "platform/codec/orient_upright.h"
 
 namespace codec {
 namespace {
@@ -58,6 +60,12 @@ Status CreateBitmapFromMemory(const std::uint8_t* data, std::size_t size, std::u
       const Status status = entry.decode(data, size, &bitmap);
       if (status != Status::Ok) return status;
       if (!bitmap) return Status::GenericError;
+      try {
+        const Status upright = TurnUpright(&bitmap);
+        if (upright != Status::Ok) return upright;
+      } catch (const std::bad_alloc&) {
+        return Status::OutOfMemory;
+      }
       *out = std::move(bitmap);
       return Status::Ok;
     }

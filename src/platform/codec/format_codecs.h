@@ -40,6 +40,9 @@ Status DecodeTiff(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bi
 Status DecodeWebp(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 
 Status EncodeBmp(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
+// Without a quality in `parameters`, JPEG output takes 92 or the source's estimated quality
+// (Metadata().jpeg_quality) when that is higher, at most 98; it keeps a JPEG source's chroma
+// subsampling (Metadata().jpeg_h_sampling / jpeg_v_sampling), else 4:2:0.
 Status EncodeJpeg(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 Status EncodePng(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 Status EncodeGif(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);

@@ -1,5 +1,7 @@
-// JPEG encoding with libjpeg-turbo: quality 92 unless the parameters say otherwise, 4:2:0
-// chroma subsampling, optimised Huffman tables. Grey pictures (16-bit grey, or indexed with an
+// JPEG encoding with libjpeg-turbo, optimised Huffman tables. Quality: the parameters', or else
+// 92, raised to the quality estimated for a JPEG source when that is higher (at most 98), so a
+// finely compressed photograph does not come out visibly coarser. Chroma subsampling: the JPEG
+// source's own (1x1 luma sampling 4:4:4, 2x1 4:2:2, 2x2 4:2:0), otherwise 4:2:0. Grey pictures (16-bit grey, or indexed with an
 // all-grey palette) are written as one-component greyscale files, everything else as YCbCr.
 // EXIF goes into APP1, XMP into a second APP1, the ICC profile into as many APP2 chunks as it needs.
 #include <algorithm>
@@ -19,6 +21,8 @@ namespace codec {
 namespace {
 
 constexpr int kDefaultQuality = 92;
+constexpr int kMaxSourceQuality = 98;  // past this the file grows fast for no visible gain
+constexpr int kMaxSampling = 2;
 constexpr std::size_t kMaxMarkerPayload = 65533;  // a marker's 16-bit length counts itself
 constexpr std::size_t kIccChunkPayload = kMaxMarkerPayload - 14;
 constexpr std::size_t kFileBufferBytes = 64 * 1024;
@@ -121,6 +125,13 @@ void Encode(jpeg_compress_struct* cinfo, JpegErrorManager* errors, const Bitmap&
   cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
   jpeg_set_defaults(cinfo);  // YCbCr with 2x2 luma sampling: 4:2:0
   jpeg_set_quality(cinfo, quality, TRUE);
+  const ImageMetadata& metadata = bitmap.Metadata();
+  if (!grey && metadata.jpeg_h_sampling >= 1 && metadata.jpeg_h_sampling <= kMaxSampling &&
+      metadata.jpeg_v_sampling >= 1 && metadata.jpeg_v_sampling <= kMaxSampling) {
+    // Chroma stays at 1x1: the luma factors alone set the subsampling.
+    cinfo->comp_info[0].h_samp_factor = metadata.jpeg_h_sampling;
+    cinfo->comp_info[0].v_samp_factor = metadata.jpeg_v_sampling;
+  }
   cinfo->optimize_coding = TRUE;
   // EXIF belongs first in the file, where a JFIF marker would otherwise stand.
   if (!bitmap.Metadata().exif.empty()) cinfo->write_JFIF_header = FALSE;
@@ -157,7 +168,11 @@ Status EncodeJpeg(const Bitmap& bitmap, const EncoderParameters* parameters, std
   if (file == nullptr || bitmap.Width() <= 0 || bitmap.Height() <= 0) return Status::InvalidParameter;
   if (bitmap.Width() > JPEG_MAX_DIMENSION || bitmap.Height() > JPEG_MAX_DIMENSION) return Status::ValueOverflow;
   int quality = kDefaultQuality;
-  if (parameters != nullptr && parameters->quality >= 0) quality = std::clamp(parameters->quality, 1, 100);
+  if (parameters != nullptr && parameters->quality >= 0) {
+    quality = std::clamp(parameters->quality, 1, 100);
+  } else if (bitmap.Metadata().jpeg_quality > quality) {
+    quality = std::min(bitmap.Metadata().jpeg_quality, kMaxSourceQuality);
+  }
 
   EncodeState state;
   JpegErrorManager errors;

@@ -9,6 +9,11 @@ namespace {
 constexpr std::uint16_t kTagOrientation = 0x0112;
 constexpr std::uint16_t kTagExifIfd = 0x8769;
 constexpr std::uint16_t kTagInteropIfd = 0xA005;
+constexpr std::uint16_t kTagGpsIfd = 0x8825;
+constexpr std::uint16_t kTagThumbnailOffset = 0x0201;  // JPEGInterchangeFormat of IFD1
+constexpr std::uint16_t kTagPixelXDimension = 0xA002;
+constexpr std::uint16_t kTagPixelYDimension = 0xA003;
+constexpr std::uint16_t kTypeAscii = 2;
 constexpr std::uint16_t kTypeShort = 3;
 constexpr std::uint16_t kTypeLong = 4;
 constexpr std::size_t kEntryBytes = 12;
@@ -68,6 +73,116 @@ bool ReadIfd0(const std::uint8_t* data, std::size_t size, ByteOrder* order, std:
   return (size - at - 2) / kEntryBytes >= *count;
 }
 
+// One entry of a source IFD that is carried into a new block, with its value bytes (past 4 they
+// live out of line).
+struct Kept {
+  const std::uint8_t* entry;
+  std::size_t bytes;
+};
+
+// The entries of the IFD at `at` whose tags `keep` accepts and whose values lie inside the file,
+// in the file's order. False when the IFD itself is damaged or implausibly long.
+template <class Keep>
+bool CollectEntries(const std::uint8_t* file, std::size_t size, const ByteOrder& order, std::uint64_t at, Keep keep,
+                    std::vector<Kept>* kept) {
+  if (at > size || size - at < 2) return false;
+  const std::size_t ifd = static_cast<std::size_t>(at);
+  const std::size_t count = order.U16(file + ifd);
+  if (count == 0 || count > kMaxEntries || (size - ifd - 2) / kEntryBytes < count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* entry = file + ifd + 2 + i * kEntryBytes;
+    const std::size_t unit = TypeSize(order.U16(entry + 2));
+    if (!keep(order.U16(entry)) || unit == 0) continue;
+    const std::uint64_t bytes = std::uint64_t{order.U32(entry + 4)} * unit;
+    if (bytes > kMaxExifBytes) continue;
+    if (bytes > 4) {
+      const std::uint64_t offset = order.U32(entry + 8);
+      if (offset > size || size - offset < bytes) continue;
+    }
+    kept->push_back({entry, static_cast<std::size_t>(bytes)});
+  }
+  return true;
+}
+
+// A standalone block in `order`: header, IFD0 holding `ifd0` and then (when `exif` has entries)
+// the EXIF IFD pointer, the EXIF IFD, then the out-of-line values of both. With an empty `ifd0`
+// the EXIF IFD starts at byte 26, which AppendExifIfd relies on. False when it would pass
+// kMaxExifBytes.
+bool BuildBlock(const std::uint8_t* file, const ByteOrder& order, const std::vector<Kept>& ifd0,
+                const std::vector<Kept>& exif, std::vector<std::uint8_t>* out) {
+  constexpr std::size_t kIfd0 = 8;
+  const std::size_t ifd0_entries = ifd0.size() + (exif.empty() ? 0 : 1);
+  const std::size_t exif_at = kIfd0 + 2 + ifd0_entries * kEntryBytes + 4;
+  const std::size_t exif_bytes = exif.empty() ? 0 : 2 + exif.size() * kEntryBytes + 4;
+  std::size_t total = exif_at + exif_bytes;
+  for (const std::vector<Kept>* list : {&ifd0, &exif}) {
+    for (const Kept& k : *list) {
+      if (k.bytes > 4) total += (k.bytes + 1) & ~std::size_t{1};  // values start on a word boundary
+    }
+  }
+  if (total > kMaxExifBytes) return false;
+
+  std::vector<std::uint8_t> block(total, 0);
+  std::uint8_t* b = block.data();
+  b[0] = b[1] = order.little ? 'I' : 'M';
+  order.Put16(b + 2, 42);
+  order.Put32(b + 4, kIfd0);
+  std::size_t data_at = exif_at + exif_bytes;
+  auto place = [&](std::size_t ifd, const std::vector<Kept>& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      std::uint8_t* entry = b + ifd + 2 + i * kEntryBytes;
+      std::copy(list[i].entry, list[i].entry + kEntryBytes, entry);
+      if (list[i].bytes > 4) {
+        const std::size_t offset = order.U32(list[i].entry + 8);
+        std::copy(file + offset, file + offset + list[i].bytes, b + data_at);
+        order.Put32(entry + 8, static_cast<std::uint32_t>(data_at));
+        data_at += (list[i].bytes + 1) & ~std::size_t{1};
+      }
+    }
+  };
+  order.Put16(b + kIfd0, static_cast<std::uint16_t>(ifd0_entries));
+  place(kIfd0, ifd0);
+  if (!exif.empty()) {
+    std::uint8_t* pointer = b + kIfd0 + 2 + ifd0.size() * kEntryBytes;
+    order.Put16(pointer, kTagExifIfd);
+    order.Put16(pointer + 2, kTypeLong);
+    order.Put32(pointer + 4, 1);
+    order.Put32(pointer + 8, static_cast<std::uint32_t>(exif_at));
+    order.Put16(b + exif_at, static_cast<std::uint16_t>(exif.size()));
+    place(exif_at, exif);
+  }
+  // the next-IFD offsets stay 0
+  *out = std::move(block);
+  return true;
+}
+
+// The end of the bytes the IFD at `at` uses: its entries, its out-of-line values and, through
+// the EXIF, GPS and interoperability pointers, those of its sub-IFDs. 0 when any of it is damaged.
+std::size_t UsedEnd(const std::uint8_t* data, std::size_t size, const ByteOrder& order, std::uint64_t at, int depth) {
+  if (depth > 2 || at > size || size - at < 2) return 0;
+  const std::size_t ifd = static_cast<std::size_t>(at);
+  const std::size_t count = order.U16(data + ifd);
+  if ((size - ifd - 2) / kEntryBytes < count) return 0;
+  std::size_t end = std::min(size, ifd + 2 + count * kEntryBytes + 4);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* entry = data + ifd + 2 + i * kEntryBytes;
+    const std::uint16_t tag = order.U16(entry);
+    const std::uint32_t values = order.U32(entry + 4);
+    if ((tag == kTagExifIfd || tag == kTagGpsIfd || tag == kTagInteropIfd) && values == 1) {
+      const std::size_t sub = UsedEnd(data, size, order, order.U32(entry + 8), depth + 1);
+      if (sub == 0) return 0;
+      end = std::max(end, sub);
+      continue;
+    }
+    const std::uint64_t bytes = std::uint64_t{TypeSize(order.U16(entry + 2))} * values;
+    if (bytes <= 4) continue;
+    const std::uint64_t offset = order.U32(entry + 8);
+    if (offset > size || size - offset < bytes) return 0;
+    end = std::max<std::size_t>(end, static_cast<std::size_t>(offset + bytes));
+  }
+  return end;
+}
+
 }  // namespace
 
 int ExifOrientation(const std::uint8_t* data, std::size_t size) {
@@ -89,71 +204,130 @@ bool ExtractTiffExif(const std::uint8_t* file, std::size_t size, std::uint64_t e
   ByteOrder order;
   std::uint32_t ifd0 = 0;
   if (!ReadHeader(file, size, &order, &ifd0)) return false;
-  if (exif_ifd_offset > size || size - exif_ifd_offset < 2) return false;
-  const std::size_t at = static_cast<std::size_t>(exif_ifd_offset);
-  const std::size_t count = order.U16(file + at);
-  if (count == 0 || count > kMaxEntries || (size - at - 2) / kEntryBytes < count) return false;
+  std::vector<Kept> exif;
+  if (!CollectEntries(file, size, order, exif_ifd_offset, [](std::uint16_t tag) { return tag != kTagInteropIfd; },
+                      &exif) ||
+      exif.empty()) {
+    return false;
+  }
+  return BuildBlock(file, order, {}, exif, out);
+}
 
-  // Keep the entries whose values we can carry over, in the order the file has them.
-  struct Kept {
-    const std::uint8_t* entry;
-    std::size_t bytes;  // value bytes; past 4 they live out of line
-  };
-  std::vector<Kept> kept;
-  kept.reserve(count);
+bool ExtractTiffExifWithTexts(const std::uint8_t* file, std::size_t size, std::vector<std::uint8_t>* out) {
+  ByteOrder order;
+  std::size_t ifd0 = 0, count = 0;
+  if (!ReadIfd0(file, size, &order, &ifd0, &count)) return false;
+  std::vector<Kept> texts;
+  CollectEntries(file, size, order, ifd0, IsCarriedIfd0Tag, &texts);
+  std::vector<Kept> exif;
+  const std::uint64_t exif_ifd = ExifIfdOffset(file, size);
+  if (exif_ifd != 0) {
+    CollectEntries(file, size, order, exif_ifd, [](std::uint16_t tag) { return tag != kTagInteropIfd; }, &exif);
+  }
+  if (texts.empty() && exif.empty()) return false;
+  return BuildBlock(file, order, texts, exif, out);
+}
+
+bool IsCarriedIfd0Tag(std::uint16_t tag) {
+  switch (tag) {
+    case 0x010E:  // ImageDescription
+    case 0x010F:  // Make
+    case 0x0110:  // Model
+    case 0x0131:  // Software
+    case 0x0132:  // DateTime
+    case 0x013B:  // Artist
+    case 0x013C:  // HostComputer
+    case 0x8298:  // Copyright
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<ExifText> ExifIfd0Texts(const std::uint8_t* data, std::size_t size) {
+  std::vector<ExifText> texts;
+  ByteOrder order;
+  std::size_t ifd = 0, count = 0;
+  if (!ReadIfd0(data, size, &order, &ifd, &count)) return texts;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* entry = file + at + 2 + i * kEntryBytes;
+    const std::uint8_t* entry = data + ifd + 2 + i * kEntryBytes;
     const std::uint16_t tag = order.U16(entry);
-    const std::size_t unit = TypeSize(order.U16(entry + 2));
-    const std::uint64_t values = order.U32(entry + 4);
-    if (tag == kTagInteropIfd || unit == 0) continue;
-    const std::uint64_t bytes = values * unit;
-    if (bytes > kMaxExifBytes) continue;
+    if (!IsCarriedIfd0Tag(tag) || order.U16(entry + 2) != kTypeAscii) continue;
+    const std::uint64_t bytes = order.U32(entry + 4);
+    const std::uint8_t* value = entry + 8;
     if (bytes > 4) {
       const std::uint64_t offset = order.U32(entry + 8);
       if (offset > size || size - offset < bytes) continue;
+      value = data + offset;
     }
-    kept.push_back({entry, static_cast<std::size_t>(bytes)});
+    const auto* begin = reinterpret_cast<const char*>(value);
+    const std::string text(begin, std::find(begin, begin + bytes, '\0'));
+    if (!text.empty()) texts.push_back({tag, text});
   }
-  if (kept.empty()) return false;
+  return texts;
+}
 
-  // Layout: header (8), IFD0 with one entry (2 + 12 + 4), the EXIF IFD, then its out-of-line values.
-  constexpr std::size_t kIfd0 = 8;
-  constexpr std::size_t kExifIfd = kIfd0 + 2 + kEntryBytes + 4;
-  const std::size_t ifd_bytes = 2 + kept.size() * kEntryBytes + 4;
-  std::size_t total = kExifIfd + ifd_bytes;
-  for (const Kept& k : kept) {
-    if (k.bytes > 4) total += (k.bytes + 1) & ~std::size_t{1};  // values start on a word boundary
+bool SetExifOrientation(std::vector<std::uint8_t>* exif, int value) {
+  ByteOrder order;
+  std::size_t ifd = 0, count = 0;
+  if (!ReadIfd0(exif->data(), exif->size(), &order, &ifd, &count)) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t* entry = exif->data() + ifd + 2 + i * kEntryBytes;
+    if (order.U16(entry) != kTagOrientation) continue;
+    if (order.U16(entry + 2) != kTypeShort || order.U32(entry + 4) < 1) return false;
+    order.Put16(entry + 8, static_cast<std::uint16_t>(value));
+    return true;
   }
-  if (total > kMaxExifBytes) return false;
+  return false;
+}
 
-  std::vector<std::uint8_t> block(total, 0);
-  std::uint8_t* b = block.data();
-  b[0] = b[1] = order.little ? 'I' : 'M';
-  order.Put16(b + 2, 42);
-  order.Put32(b + 4, kIfd0);
-  order.Put16(b + kIfd0, 1);
-  order.Put16(b + kIfd0 + 2, kTagExifIfd);
-  order.Put16(b + kIfd0 + 4, kTypeLong);
-  order.Put32(b + kIfd0 + 6, 1);
-  order.Put32(b + kIfd0 + 10, static_cast<std::uint32_t>(kExifIfd));
-  // next-IFD offset of IFD0 stays 0
+void DropExifThumbnail(std::vector<std::uint8_t>* exif) {
+  ByteOrder order;
+  std::size_t ifd0 = 0, count = 0;
+  std::uint8_t* data = exif->data();
+  const std::size_t size = exif->size();
+  if (!ReadIfd0(data, size, &order, &ifd0, &count)) return;
+  const std::size_t link = ifd0 + 2 + count * kEntryBytes;
+  if (size - link < 4) return;
+  const std::uint32_t ifd1 = order.U32(data + link);
+  if (ifd1 == 0) return;
+  order.Put32(data + link, 0);
 
-  order.Put16(b + kExifIfd, static_cast<std::uint16_t>(kept.size()));
-  std::size_t data_at = kExifIfd + ifd_bytes;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    std::uint8_t* entry = b + kExifIfd + 2 + i * kEntryBytes;
-    std::copy(kept[i].entry, kept[i].entry + kEntryBytes, entry);
-    if (kept[i].bytes > 4) {
-      const std::size_t offset = order.U32(kept[i].entry + 8);
-      std::copy(file + offset, file + offset + kept[i].bytes, b + data_at);
-      order.Put32(entry + 8, static_cast<std::uint32_t>(data_at));
-      data_at += (kept[i].bytes + 1) & ~std::size_t{1};
-    }
+  // Trimming is safe only when IFD1 and its thumbnail come after every byte the rest uses.
+  const std::size_t used = UsedEnd(data, size, order, ifd0, 0);
+  if (used == 0 || ifd1 > size || size - ifd1 < 2) return;
+  const std::size_t entries = order.U16(data + ifd1);
+  if ((size - ifd1 - 2) / kEntryBytes < entries) return;
+  std::size_t first = ifd1;
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::uint8_t* entry = data + ifd1 + 2 + i * kEntryBytes;
+    const std::uint16_t tag = order.U16(entry);
+    const std::uint64_t bytes = std::uint64_t{TypeSize(order.U16(entry + 2))} * order.U32(entry + 4);
+    if (bytes > 4) first = std::min<std::size_t>(first, order.U32(entry + 8));
+    if (tag == kTagThumbnailOffset && order.U32(entry + 4) == 1) first = std::min<std::size_t>(first, order.U32(entry + 8));
   }
-  // next-IFD offset of the EXIF IFD stays 0
-  *out = std::move(block);
-  return true;
+  if (first >= used && first < size) exif->resize(first);
+}
+
+void SwapExifPixelDimensions(std::vector<std::uint8_t>* exif) {
+  const std::uint64_t at = ExifIfdOffset(exif->data(), exif->size());
+  ByteOrder order;
+  std::uint32_t ignored = 0;
+  if (at == 0 || !ReadHeader(exif->data(), exif->size(), &order, &ignored)) return;
+  if (at > exif->size() || exif->size() - at < 2) return;
+  const std::size_t count = order.U16(exif->data() + at);
+  if ((exif->size() - at - 2) / kEntryBytes < count) return;
+  std::uint8_t* x = nullptr;
+  std::uint8_t* y = nullptr;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t* entry = exif->data() + at + 2 + i * kEntryBytes;
+    const std::uint64_t bytes = std::uint64_t{TypeSize(order.U16(entry + 2))} * order.U32(entry + 4);
+    if (bytes == 0 || bytes > 4) continue;  // only inline values can be exchanged in place
+    if (order.U16(entry) == kTagPixelXDimension) x = entry;
+    if (order.U16(entry) == kTagPixelYDimension) y = entry;
+  }
+  // Tags stay where they are (IFDs are sorted by tag); type, count and value change places.
+  if (x != nullptr && y != nullptr) std::swap_ranges(x + 2, x + kEntryBytes, y + 2);
 }
 
 std::uint64_t ExifIfdOffset(const std::uint8_t* data, std::size_t size) {

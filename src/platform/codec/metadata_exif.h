@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace codec {
@@ -36,6 +37,41 @@ bool IsLittleEndianTiff(const std::uint8_t* data, std::size_t size);
 // has no such entry. Only the EXIF IFD travels: tags of the block's own IFD0 (make, model ...)
 // have no place in the file's IFD0.
 bool AppendExifIfd(const std::vector<std::uint8_t>& exif, std::vector<std::uint8_t>* file);
+
+// The same from a whole classic TIFF file: the block's IFD0 also holds the file's descriptive
+// IFD0 texts (the tags IsCarriedIfd0Tag names: camera make and model, date, artist ...), so they
+// survive a TIFF source; the EXIF IFD pointer follows when the file has a usable EXIF IFD. The
+// file's orientation tag is not copied (the bitmap reports it). False, `out` untouched, when
+// there is neither a text nor an EXIF IFD to keep.
+bool ExtractTiffExifWithTexts(const std::uint8_t* file, std::size_t size, std::vector<std::uint8_t>* out);
+
+// True for the ASCII tags of IFD0 that describe the photograph rather than its pixel layout and
+// travel between a TIFF file's IFD0 and an EXIF block's IFD0: ImageDescription, Make, Model,
+// Software, DateTime, Artist, HostComputer, Copyright.
+bool IsCarriedIfd0Tag(std::uint16_t tag);
+
+// The carried ASCII texts of an EXIF block's IFD0 in tag order, each cut at its first NUL and
+// left out when empty or when its bytes lie outside the block.
+struct ExifText {
+  std::uint16_t tag = 0;
+  std::string text;
+};
+std::vector<ExifText> ExifIfd0Texts(const std::uint8_t* data, std::size_t size);
+
+// --- Editing a block in place, for a picture that was turned upright -------------------------
+// Sets the orientation entry (tag 0x0112 of IFD0) to `value` in the block's own byte order.
+// False when the block has no such entry or is damaged; the block is then unchanged.
+bool SetExifOrientation(std::vector<std::uint8_t>* exif, int value);
+
+// Removes the IFD1 link of IFD0 (the thumbnail, which shows the picture as stored, not as it
+// now is), and trims the IFD1 entries and the thumbnail bytes when they lie past everything
+// IFD0 and its sub-IFDs (EXIF, GPS, interoperability) use, so every remaining offset stays valid.
+// A damaged block is left as it is.
+void DropExifThumbnail(std::vector<std::uint8_t>* exif);
+
+// Swaps the values of PixelXDimension (0xA002) and PixelYDimension (0xA003) of the EXIF IFD,
+// for a picture whose width and height were exchanged. No-op when either is missing.
+void SwapExifPixelDimensions(std::vector<std::uint8_t>* exif);
 
 // Largest EXIF block ExtractTiffExif builds.
 inline constexpr std::size_t kMaxExifBytes = std::size_t{1} << 20;

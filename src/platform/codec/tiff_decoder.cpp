@@ -3,8 +3,9 @@
 // as 48/64-bit, palette files as indexed, bilevel and grey files up to 8 bits as indexed with a
 // grey palette, 16-bit grey as 16-bit grey); every other layout libtiff knows (tiles, separate
 // planes, YCbCr, CMYK, JPEG, Lab ...) goes through its RGBA reader into 24-bit RGB, or 32-bit
-// PARGB when the file has alpha. Rows stay in stored order: the orientation tag is only reported.
-// The ICC profile, XMP packet and the EXIF IFD (rebuilt as a standalone block) are kept.
+// PARGB when the file has alpha. Rows stay in stored order: the orientation tag is only reported
+// (CreateBitmapFromFile turns the picture upright). The ICC profile, the XMP packet and an EXIF
+// block rebuilt from the EXIF IFD and the descriptive IFD0 texts (make, model, date ...) are kept.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -199,10 +200,8 @@ void ReadMetadata(TIFF* tif, const std::uint8_t* data, std::size_t size, ImageMe
   if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &count, &bytes) && bytes && count > 0) {
     metadata->xmp.assign(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + count);
   }
-  std::uint64_t exif_offset = 0;
-  if (TIFFGetField(tif, TIFFTAG_EXIFIFD, &exif_offset) && exif_offset > 0) {
-    ExtractTiffExif(data, size, exif_offset, &metadata->exif);
-  }
+  // The first page is the file's IFD0, which the block is built from.
+  ExtractTiffExifWithTexts(data, size, &metadata->exif);
 }
 
 }  // namespace

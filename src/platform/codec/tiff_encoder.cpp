@@ -2,9 +2,10 @@
 // become palette files at their own depth; 16-bit grey stays 16-bit grey; 48/64-bit bitmaps are
 // written with 16 bits per sample; bitmaps with alpha as RGBA (unassociated alpha, or associated
 // for premultiplied bitmaps, so their pixels survive unchanged); the rest as 8-bit RGB. The ICC
-// profile and the XMP packet are written as their tags, the orientation as the orientation tag
-// (the rows are written as they are held), and the EXIF IFD of the EXIF block as the file's EXIF
-// IFD, in the block's byte order. The file is built in memory and written in one piece, since
+// profile and the XMP packet are written as their tags; the orientation tag is always 1 (top-left),
+// since the rows are written as they are held and decoded pictures are held upright. The EXIF
+// block's descriptive IFD0 texts (make, model, date ...) become the file's own IFD0 tags and its
+// EXIF IFD the file's EXIF IFD, in the block's byte order. The file is built in memory and written in one piece, since
 // libtiff seeks back while writing.
 #include <algorithm>
 #include <cstring>
@@ -63,7 +64,7 @@ bool SetFields(TIFF* tif, const Bitmap& bitmap, Layout layout, bool exif) {
             TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples) &&
             TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) &&
             TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-            TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(std::clamp(bitmap.Metadata().orientation, 1, 8))) &&
+            TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(ORIENTATION_TOPLEFT)) &&
             TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
   // Horizontal differencing makes continuous-tone LZW much smaller; it does nothing for indexes.
   if (layout != Layout::kPalette) ok = ok && TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
@@ -86,6 +87,10 @@ bool SetFields(TIFF* tif, const Bitmap& bitmap, Layout layout, bool exif) {
   const ImageMetadata& metadata = bitmap.Metadata();
   if (!metadata.icc.empty()) {
     ok = ok && TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(metadata.icc.size()), metadata.icc.data());
+  }
+  // libtiff knows each carried tag (make, model, date ...) as an ASCII field of its own.
+  for (const ExifText& text : ExifIfd0Texts(metadata.exif.data(), metadata.exif.size())) {
+    ok = ok && TIFFSetField(tif, text.tag, text.text.c_str());
   }
   if (!metadata.xmp.empty()) {
     ok = ok && TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(metadata.xmp.size()), metadata.xmp.data());

@@ -1,0 +1,22 @@
+// Turning decoded pictures upright. Internal to the codec layer.
+#pragma once
+
+#include <memory>
+
+#include "platform/codec/bitmap.h"
+#include "platform/codec/status.h"
+
+namespace codec {
+
+// Turns a decoded picture whose Metadata().orientation is 2-8 into the picture a viewer shows:
+// 2 mirrored left-right, 3 turned 180 degrees, 4 mirrored top-bottom, 5 transposed, 6 turned 90
+// degrees clockwise, 7 transversed, 8 turned 90 degrees counterclockwise (5-8 exchange width and
+// height). Works on every pixel format; 2-4 are done in place, 5-8 through one new bitmap that
+// replaces *bitmap, the old pixels being released at once. The metadata then describes the
+// upright picture: orientation 1, the EXIF orientation entry and any XMP tiff:Orientation set to
+// 1, the EXIF thumbnail (which shows the stored picture) dropped, and the EXIF pixel dimensions
+// exchanged along with the sides. Ok and nothing done for orientation 1; OutOfMemory, with
+// *bitmap unchanged, when the new bitmap cannot be made.
+Status TurnUpright(std::unique_ptr<Bitmap>* bitmap);
+
+}  // namespace codec
