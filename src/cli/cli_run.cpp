@@ -18,6 +18,16 @@ int OnlineCores() {
   return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
+// A folder given relative to the working folder, made absolute: the window's folder creation
+// takes only fully qualified paths, and a user of the command line types relative ones.
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::string cwd(4096, '\0');
+  if (getcwd(cwd.data(), cwd.size()) == nullptr) return path;
+  cwd.resize(std::strlen(cwd.c_str()));
+  return cwd == "/" ? "/" + path : cwd + "/" + path;
+}
+
 }  // namespace
 
 bool AngleAppliesTo(const StampSettings& settings) {
@@ -25,8 +35,8 @@ bool AngleAppliesTo(const StampSettings& settings) {
 }
 
 void ApplyCliOptions(const CliOptions& options, StampSettings* settings) {
-  settings->SourceFolder = options.source_folder;
-  settings->TargetFolder = options.target_folder;
+  settings->SourceFolder = Absolute(options.source_folder);
+  settings->TargetFolder = Absolute(options.target_folder);
   settings->Transparency = options.transparency;
   settings->OverlayKind = options.has_image ? 1 : 0;
   settings->OverlayText = options.text;

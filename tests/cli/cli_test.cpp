@@ -277,3 +277,17 @@ TEST_F(CliTest, QuietPrintsNothingOnSuccess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliTest, RelativeFoldersAreTakenFromTheWorkingFolder) {
+  FillSource();
+  const fs::path before = fs::current_path();
+  fs::current_path(root_);
+  const int status = Run({"--text", "x", "--create-target", "in", "made/out"});
+  fs::current_path(before);
+  EXPECT_EQ(status, kExitAllStamped) << err_->Text();
+  EXPECT_TRUE(fs::exists(root_ / "made" / "out" / "Text_a.jpg"));
+}
+
+}  // namespace
