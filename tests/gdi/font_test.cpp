@@ -218,6 +218,13 @@ TEST(NarrowText, InvalidBytesBecomeReplacementCharacters) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(gdi::DecodeNarrowText(c.bytes), c.expected);
   }
+  // A Chinese locale's own set: 水印 in GB18030, then a lead byte with no trail.
+  EXPECT_EQ(gdi::DecodeNarrowText("\xcb\xae\xd3\xa1", "GB18030"), U"水印");
+  EXPECT_EQ(gdi::DecodeNarrowText("a\xcb", "GB18030"), U"a\uFFFD");
+  EXPECT_EQ(gdi::DecodeNarrowText("\xff\x30z", "GB18030"), U"\uFFFD0z");
+  EXPECT_EQ(gdi::DecodeNarrowText("ab", "ANSI_X3.4-1968"), U"ab") << "the C locale reads UTF-8";
+  EXPECT_EQ(gdi::DecodeNarrowText("水", "ANSI_X3.4-1968"), U"水");
+
   Surface surface(8, 8);
   surface.dc->SelectObject(gdi::CreatePointFont(360, "隶书"));
   EXPECT_EQ(surface.Extent("\xff\xfe水").cx, surface.Extent("\xef\xbf\xbd\xef\xbf\xbd水").cx);

@@ -126,11 +126,12 @@ void AppendUtf8(char32_t c, std::string* out) {
 
 }  // namespace
 
-std::u32string DecodeNarrowText(std::string_view text) {
-  const char* charset = nl_langinfo(CODESET);
+std::u32string DecodeNarrowText(std::string_view text, const char* charset) {
   if (IsUtf8Charset(charset)) return DecodeUtf8(text);
   return DecodeWithIconv(text, charset);
 }
+
+std::u32string DecodeNarrowText(std::string_view text) { return DecodeNarrowText(text, nl_langinfo(CODESET)); }
 
 std::string NarrowTextToUtf8(std::string_view text) {
   std::string out;

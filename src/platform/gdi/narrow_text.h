@@ -12,6 +12,9 @@ namespace gdi {
 // "C" locale, whose set is plain ASCII) is taken to speak UTF-8, of which ASCII is a part.
 std::u32string DecodeNarrowText(std::string_view text);
 
+// The same for text in the named character set (as nl_langinfo names it).
+std::u32string DecodeNarrowText(std::string_view text, const char* charset);
+
 // The same text as UTF-8, as fontconfig takes family names.
 std::string NarrowTextToUtf8(std::string_view text);
 
