@@ -1,7 +1,6 @@
 #include "ui/about_dlg.h"
 
 #include "platform/shell/shell.h"
-#include "ui/fit_labels.h"
 #include "ui/resource_ids.h"
 #include "ui/stamper_resources.h"
 
@@ -26,12 +25,6 @@ CAboutDlg::CAboutDlg() : CDialog(RegisteredTemplate(IDD_ABOUTBOX)) {
 CAboutDlg::~CAboutDlg() = default;
 
 void CAboutDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
-
-BOOL CAboutDlg::OnInitDialog() {
-  const BOOL result = CDialog::OnInitDialog();
-  GrowLabelsToTheirText(*this);
-  return result;
-}
 
 void CAboutDlg::OnHelpDocument() {
   // An argument vector to the desktop's opener, never a command line; the result is not

@@ -19,9 +19,6 @@ class CAboutDlg : public CDialog {
   ~CAboutDlg() override;
 
   void DoDataExchange(CDataExchange* pDX) override;
-  // The framework's set-up, then the text lines get the height their mixed Latin and Chinese
-  // text needs.
-  BOOL OnInitDialog() override;
   // Button 2 (and with it Escape and the close box): opens the help text; the box stays open.
   void OnHelpDocument();
 

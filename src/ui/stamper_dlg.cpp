@@ -6,7 +6,6 @@
 #include "platform/shell/shell.h"
 #include "platform/shell/single_instance.h"
 #include "ui/about_dlg.h"
-#include "ui/fit_labels.h"
 #include "ui/square_grid.h"
 #include "ui/raise_server.h"
 #include "ui/resource_ids.h"
@@ -146,9 +145,7 @@ BOOL CStamperDlg::OnInitDialog() {
   SetDlgItemText(IDC_STAMPED_COUNT, FormatInt(State.StampedCount));
   SetDlgItemText(IDC_FAILED_COUNT, FormatInt(State.FailedCount));
 
-  // Labels whose mixed Latin and Chinese line is taller than the dialog font get its height,
-  // and the anchor grid stays square whatever the proportion of the dialog units.
-  GrowLabelsToTheirText(*this);
+  // The anchor grid stays square whatever the proportion of the dialog units.
   SquareAnchorGrid(*this, 1036, IDC_GRID_FIRST, IDC_GRID_LAST);
 
   // 11. The focus goes to the first tab stop, the source folder edit.

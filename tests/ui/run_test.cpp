@@ -66,6 +66,35 @@ TEST_F(UiRunTest, RunButtonStampsTheFolderAndReportsCompletion) {
   EXPECT_TRUE(Enabled(IDOK));
 }
 
+TEST_F(UiRunTest, PictureChosenInThePickerIsTiledOverEveryImage) {
+  CStamperDlg& dlg = OpenWindow();
+  FillInputs(dlg);
+  std::filesystem::create_directories(target_);
+  const std::string logo = root_ + "/logo.png";
+  ASSERT_TRUE(WritePicture(logo, 12, 8, QColor(250, 250, 250)));
+  Button(IDC_IMAGE_MODE)->Click();
+  hook_.Queue(framework::PromptAnswer::Path(logo));
+  Button(IDC_CHOOSE_IMAGE)->Click();
+  Button(IDC_TILE)->Click();
+  Button(IDC_OPEN_WHEN_DONE)->Click();
+
+  Button(IDC_RUN)->Click();
+
+  ASSERT_FALSE(hook_.Prompts().empty());
+  EXPECT_EQ(hook_.Prompts().back().text, "水印添加完毕！");
+  EXPECT_EQ(dlg.Settings.OverlayKind, 1);
+  EXPECT_EQ(dlg.Settings.PlacementMode, 2);
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_STAMPED_COUNT), "3");
+  for (const char* name : {"Image_a.png", "Image_b.bmp", "Image_c.jpg"}) {
+    SCOPED_TRACE(name);
+    const QImage in(QString::fromStdString(source_ + "/" + std::string(name).substr(6)));
+    const QImage out(QString::fromStdString(target_ + "/" + name));
+    ASSERT_FALSE(out.isNull());
+    EXPECT_EQ(out.size(), in.size());
+    EXPECT_NE(out.convertToFormat(QImage::Format_RGB32), in.convertToFormat(QImage::Format_RGB32));
+  }
+}
+
 TEST_F(UiRunTest, ShortCompletionMessageWithoutOpeningTheFolder) {
   CStamperDlg& dlg = OpenWindow();
   FillInputs(dlg);

@@ -23,6 +23,9 @@ std::vector<std::string> ClippedCaptions(CDialog& dlg) {
       text = label->text();
       needed = label->sizeHint();
       if (label->hasHeightForWidth()) needed.setHeight(label->heightForWidth(label->width()));
+      // A framed label's size hint adds an indent on the side it is aligned to; the text itself
+      // is one line, as for the unframed ones.
+      if (label->frameWidth() > 0) needed.setHeight(label->contentsRect().height());
     } else if (auto* button = qobject_cast<QPushButton*>(child)) {
       // A push button's size hint carries the style's minimum width; the text is what counts.
       text = button->text();
