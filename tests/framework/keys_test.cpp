@@ -162,6 +162,7 @@ TEST(FrameworkModal, DoModalRunsUntilEndDialogAndReturnsItsResult) {
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_TRUE(initialised_and_shown);
+  EXPECT_TRUE(dialog.destroyed_with_controls);  // OnDestroy runs while the window still exists
   EXPECT_EQ(dialog.count, 21);
   EXPECT_FALSE(dialog.IsOpen());
   EXPECT_EQ(dialog.GetDlgItem(kIdCount), nullptr);

@@ -4,7 +4,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,43 @@ TEST(FrameworkPrompts, MessageBoxesAreAnsweredAndRecorded) {
   EXPECT_EQ(asked[5].style, MB_YESNO | MB_ICONQUESTION);
   EXPECT_EQ(framework::ApplicationName(), "test_framework");
   dialog.DestroyWindow();
+}
+
+TEST(FrameworkPrompts, UnhookedMessageBoxShowsTheTextCaptionIconAndButtons) {
+  struct Case {
+    UINT type;
+    const char* press;  // caption of the button to press
+    int result;
+    QMessageBox::Icon icon;
+  };
+  static const Case kCases[] = {
+      {MB_YESNO | MB_ICONEXCLAMATION, "是(&Y)", IDYES, QMessageBox::Warning},
+      {MB_YESNO | MB_ICONEXCLAMATION, "否(&N)", IDNO, QMessageBox::Warning},
+      {MB_OK | MB_ICONINFORMATION, "确定", IDOK, QMessageBox::Information},
+      {MB_OK, "确定", IDOK, QMessageBox::NoIcon},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.press);
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // Acts from inside the box's own modal loop, once it runs.
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QString::fromUtf8(c.press)) button->click();
+      }
+      if (box->isVisible()) box->done(QMessageBox::Cancel);
+    });
+    CWnd no_window;
+    EXPECT_EQ(no_window.MessageBox("路径不存在，是否新建？", "Stampora -\t警告", c.type), c.result);
+    EXPECT_EQ(title, QStringLiteral(u"Stampora -\t警告"));
+    EXPECT_EQ(text, QStringLiteral(u"路径不存在，是否新建？"));
+    EXPECT_EQ(icon, c.icon);
+  }
 }
 
 TEST(FrameworkPrompts, FolderBrowserTakesTheChosenPathOnlyOnOk) {

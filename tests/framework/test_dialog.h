@@ -102,6 +102,11 @@ class TestDialog : public CDialog {
     CDialog::OnSysCommand(id, lparam);
   }
 
+  void OnDestroy() override {
+    destroyed_with_controls = GetSafeHwnd() != nullptr && GetDlgItem(kIdName) != nullptr;
+    CDialog::OnDestroy();
+  }
+
   struct Scroll {
     UINT code;
     UINT pos;
@@ -119,6 +124,7 @@ class TestDialog : public CDialog {
   std::vector<int> commands;
   std::vector<Scroll> scrolls;
   std::vector<UINT> sys_commands;
+  bool destroyed_with_controls = false;
 };
 
 // The Qt widget of control `id` as type W.
