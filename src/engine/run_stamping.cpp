@@ -17,7 +17,7 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   // walked: no list means scan again, whatever LastScannedFolder says.
   if (settings.SourceFolder != state.LastScannedFolder || settings.RescanEveryRun == 1 || !state.FileListHead) {
     ReleaseFileList(state);
-    ScanSourceFolder(settings, state, window);
+    ScanSourceFolder(settings, state, window, window.StampJobs());
     state.LastScannedFolder = settings.SourceFolder;
   }
 

@@ -1,35 +1,98 @@
 #include "engine/scan_source_folder.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/per_file_steps.h"
 #include "image/raster_image.h"
 #include "platform/shell/shell.h"
 
-void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window) {
+namespace {
+
+// Whether each candidate decodes, tried on `jobs` worker threads. `accept` is called on the
+// calling thread for every candidate in order, as soon as its answer is known.
+template <typename Accept>
+void TryInParallel(const std::vector<std::string>& paths, int jobs, Accept accept) {
+  enum Answer : unsigned char { kPending, kImage, kNotImage };
+  std::vector<Answer> answers(paths.size(), kPending);
+  std::mutex mutex;
+  std::condition_variable answered;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    CRasterImage trial;
+    for (std::size_t i = next++; i < paths.size(); i = next++) {
+      const bool image = SUCCEEDED(trial.Load(paths[i].c_str()));
+      trial.Destroy();
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        answers[i] = image ? kImage : kNotImage;
+      }
+      answered.notify_all();
+    }
+  };
+  std::vector<std::jthread> workers;
+  for (int j = 0; j < jobs; ++j) {
+    try {
+      workers.emplace_back(work);
+    } catch (...) {
+      break;  // no more threads: those started take every candidate
+    }
+  }
+  if (workers.empty()) work();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    Answer answer;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      answered.wait(lock, [&] { return answers[i] != kPending; });
+      answer = answers[i];
+    }
+    accept(i, answer == kImage);
+  }
+}
+
+}  // namespace
+
+void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
   window.SetItemText(kIdScanCaption, kScanningCaption);
   state.FoundCount = 0;
   window.SetItemText(kIdFoundLabel, FormatCount(0));
 
-  {
-    CRasterImage trial;
-    state.FileListHead = std::make_unique<FileNode>();
-    FileNode* tail = state.FileListHead.get();
+  state.FileListHead = std::make_unique<FileNode>();
+  FileNode* tail = state.FileListHead.get();
+  const auto list = [&](const std::string& name) {
+    ++state.FoundCount;
+    window.SetItemText(kIdFoundLabel, FormatCount(state.FoundCount));
+    tail->Next = std::make_unique<FileNode>();
+    tail = tail->Next.get();
+    tail->Name = name;
+  };
 
-    // Every entry of the folder, in byte order of the names, so a run is repeatable.
-    std::vector<shell::FolderEntry> entries;
-    if (shell::ListFolder(settings.SourceFolder, &entries)) {
-      for (const shell::FolderEntry& entry : entries) {
-        if (entry.is_directory || entry.name == "." || entry.name == "..") continue;
-        const std::string path = SourcePathOf(settings.SourceFolder, entry.name);
+  // Every entry of the folder, in byte order of the names, so a run is repeatable.
+  std::vector<shell::FolderEntry> entries;
+  if (shell::ListFolder(settings.SourceFolder, &entries)) {
+    std::vector<const shell::FolderEntry*> candidates;
+    for (const shell::FolderEntry& entry : entries) {
+      if (entry.is_directory || entry.name == "." || entry.name == "..") continue;
+      candidates.push_back(&entry);
+    }
+    if (jobs <= 1 || candidates.size() <= 1) {
+      CRasterImage trial;
+      for (const shell::FolderEntry* entry : candidates) {
+        const std::string path = SourcePathOf(settings.SourceFolder, entry->name);
         if (FAILED(trial.Load(path.c_str()))) continue;  // not an image: neither listed nor counted
-        ++state.FoundCount;
-        window.SetItemText(kIdFoundLabel, FormatCount(state.FoundCount));
-        tail->Next = std::make_unique<FileNode>();
-        tail = tail->Next.get();
-        tail->Name = entry.name;
+        list(entry->name);
         trial.Destroy();
       }
+    } else {
+      std::vector<std::string> paths;
+      paths.reserve(candidates.size());
+      for (const shell::FolderEntry* entry : candidates) paths.push_back(SourcePathOf(settings.SourceFolder, entry->name));
+      TryInParallel(paths, jobs, [&](std::size_t i, bool image) {
+        if (image) list(candidates[i]->name);
+      });
     }
   }
   window.SetItemText(kIdScanCaption, kTotalCaption);

@@ -14,4 +14,8 @@ inline constexpr const char* kTotalCaption = "总共:";
 // while it runs ("总共:" afterwards). Folders are skipped; a file is listed when it decodes; a
 // folder that cannot be read gives the empty list (the sentinel alone). One image object serves
 // every trial and holds at most one decoded picture at a time.
-void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window);
+//
+// With `jobs` above 1 the trials run on that many worker threads, each with its own image object
+// and one decoded picture at a time; the calling thread still lists and counts the files in
+// folder order, so the list, the count and the label sequence are those of a one-job scan.
+void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window, int jobs = 1);

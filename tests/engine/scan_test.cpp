@@ -26,17 +26,22 @@ TEST_F(ScanTest, ListsWhatDecodesInByteOrder) {
   std::filesystem::create_directory(source_ + "/sub.png");
   AddImage("sub.png/inner.png", tiny);  // inside a subfolder: never listed
 
-  RecordingWindow window;
-  ScanSourceFolder(settings_, state_, window);
-  ASSERT_NE(state_.FileListHead, nullptr);
-  EXPECT_EQ(state_.FileListHead->Name, "");
-  EXPECT_EQ(ListedNamesOf(state_), (std::vector<std::string>{"A.png", "b.png", "picture.txt"}));
-  EXPECT_EQ(state_.FoundCount, 3);
-  EXPECT_EQ(window.TextsOf(kIdFoundLabel), (std::vector<std::string>{"0", "1", "2", "3"}));
-  EXPECT_EQ(window.TextsOf(kIdScanCaption), (std::vector<std::string>{"正在搜索图像文件:", "总共:"}));
-  // The caption reads "searching" before the count starts and "total" after it ends.
-  EXPECT_EQ(window.calls.front().id, kIdScanCaption);
-  EXPECT_EQ(window.calls.back().id, kIdScanCaption);
+  // Trials on worker threads list and count exactly as one thread does.
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    ReleaseFileList(state_);
+    RecordingWindow window;
+    ScanSourceFolder(settings_, state_, window, jobs);
+    ASSERT_NE(state_.FileListHead, nullptr);
+    EXPECT_EQ(state_.FileListHead->Name, "");
+    EXPECT_EQ(ListedNamesOf(state_), (std::vector<std::string>{"A.png", "b.png", "picture.txt"}));
+    EXPECT_EQ(state_.FoundCount, 3);
+    EXPECT_EQ(window.TextsOf(kIdFoundLabel), (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(window.TextsOf(kIdScanCaption), (std::vector<std::string>{"正在搜索图像文件:", "总共:"}));
+    // The caption reads "searching" before the count starts and "total" after it ends.
+    EXPECT_EQ(window.calls.front().id, kIdScanCaption);
+    EXPECT_EQ(window.calls.back().id, kIdScanCaption);
+  }
 }
 
 TEST_F(ScanTest, UnreadableOrEmptyFoldersGiveTheSentinelAlone) {
