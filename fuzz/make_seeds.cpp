@@ -1,0 +1,120 @@
+// fuzz_make_seeds FOLDER: writes small pictures of every pixel format with every encoder into
+// FOLDER/<format>/ (bmp, jpeg, png, gif, tiff, webp), and icons wrapping a BMP and a PNG picture
+// into FOLDER/ico/. These seed the fuzzers with files that reach deep into each decoder; they
+// are made fresh by scripts/fuzz.sh and never kept.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/codec/codec.h"
+#include "platform/codec/codec_ids.h"
+
+namespace {
+
+struct Encoder {
+  const char* folder;
+  const char* extension;
+  codec::Guid clsid;
+};
+constexpr Encoder kEncoders[] = {
+    {"bmp", "bmp", codec::kClsidBmpEncoder},   {"jpeg", "jpg", codec::kClsidJpegEncoder},
+    {"png", "png", codec::kClsidPngEncoder},   {"gif", "gif", codec::kClsidGifEncoder},
+    {"tiff", "tif", codec::kClsidTiffEncoder}, {"webp", "webp", codec::kClsidWebpEncoder},
+};
+
+struct Format {
+  const char* name;
+  codec::PixelFormat format;
+};
+constexpr Format kFormats[] = {
+    {"1bpp", codec::kPixelFormat1bppIndexed},   {"4bpp", codec::kPixelFormat4bppIndexed},
+    {"8bpp", codec::kPixelFormat8bppIndexed},   {"565", codec::kPixelFormat16bppRGB565},
+    {"555", codec::kPixelFormat16bppRGB555},    {"24bpp", codec::kPixelFormat24bppRGB},
+    {"32bpp", codec::kPixelFormat32bppRGB},     {"argb", codec::kPixelFormat32bppARGB},
+    {"48bpp", codec::kPixelFormat48bppRGB},     {"64bpp", codec::kPixelFormat64bppARGB},
+    {"grey16", codec::kPixelFormat16bppGrayScale},
+};
+
+// A 13 x 7 picture (odd sides, so padding and partial bytes are exercised) with varied bytes
+// and, for indexed formats, a palette with one transparent entry.
+std::unique_ptr<codec::Bitmap> MakePicture(codec::PixelFormat format) {
+  std::unique_ptr<codec::Bitmap> bitmap;
+  if (codec::Bitmap::Create(13, 7, format, &bitmap) != codec::Status::Ok) return nullptr;
+  const int row_bytes = (13 * codec::GetPixelFormatSize(format) + 7) / 8;
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < row_bytes; ++x) bitmap->Row(y)[x] = static_cast<std::uint8_t>(x * 37 + y * 91 + 11);
+  if (codec::IsIndexedPixelFormat(format)) {
+    codec::ColorPalette palette;
+    palette.Count = 1u << std::min(codec::GetPixelFormatSize(format), 8);
+    for (std::uint32_t i = 0; i < palette.Count; ++i)
+      palette.Entries[i] = 0xFF000000u | (i * 0x010307u * 29 & 0xFFFFFFu);
+    palette.Entries[1] &= 0x00FFFFFFu;
+    palette.Flags = codec::ColorPalette::kHasAlpha;
+    bitmap->SetPalette(palette);
+  }
+  return bitmap;
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put16(std::vector<std::uint8_t>& out, unsigned v) {
+  out.push_back(v & 0xFF);
+  out.push_back(v >> 8 & 0xFF);
+}
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// An icon file with one entry holding `image` (a PNG file, or a DIB without its file header).
+void WriteIcon(const std::string& path, const std::vector<std::uint8_t>& image) {
+  std::vector<std::uint8_t> out;
+  Put16(out, 0), Put16(out, 1), Put16(out, 1);
+  out.push_back(13), out.push_back(7), out.push_back(0), out.push_back(0);
+  Put16(out, 1), Put16(out, 32), Put32(out, static_cast<std::uint32_t>(image.size())), Put32(out, 22);
+  out.insert(out.end(), image.begin(), image.end());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
+                                              static_cast<std::streamsize>(out.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::string root = argv[1];
+  int written = 0;
+  for (const Encoder& encoder : kEncoders) {
+    std::filesystem::create_directories(root + "/" + encoder.folder);
+    for (const Format& format : kFormats) {
+      std::unique_ptr<codec::Bitmap> picture = MakePicture(format.format);
+      if (!picture) continue;
+      const std::string path = root + "/" + encoder.folder + "/seed_" + format.name + "." + encoder.extension;
+      if (codec::SaveImageToFile(*picture, path.c_str(), encoder.clsid, nullptr) == codec::Status::Ok) ++written;
+      else std::filesystem::remove(path);
+    }
+  }
+  // Icons: a 32-bit DIB entry (height doubled for the AND mask, which follows the colour rows)
+  // and a PNG entry.
+  std::filesystem::create_directories(root + "/ico");
+  std::vector<std::uint8_t> dib;
+  Put32(dib, 40), Put32(dib, 13), Put32(dib, 14), Put16(dib, 1), Put16(dib, 32);
+  for (int i = 0; i < 6; ++i) Put32(dib, 0);
+  for (int i = 0; i < 13 * 7; ++i) Put32(dib, 0x80000000u | static_cast<std::uint32_t>(i * 0x050301));
+  for (int i = 0; i < 7; ++i) Put32(dib, 0x5555AAAAu);
+  WriteIcon(root + "/ico/seed_dib.ico", dib);
+  WriteIcon(root + "/ico/seed_png.ico", ReadAll(root + "/png/seed_argb.png"));
+  std::printf("%d seed pictures written to %s\n", written + 2, root.c_str());
+  return written > 0 ? 0 : 1;
+}
