@@ -168,6 +168,19 @@ TEST(FrameworkModal, DoModalRunsUntilEndDialogAndReturnsItsResult) {
   EXPECT_EQ(dialog.GetDlgItem(kIdCount), nullptr);
 }
 
+TEST(FrameworkModal, AWindowMayBeDestroyedFromItsOwnButtonHandler) {
+  class SelfClosing : public TestDialog {
+   public:
+    SelfClosing() { MapCommand(kIdRun, [this] { DestroyWindow(); }); }
+  };
+  SelfClosing dialog;
+  ASSERT_TRUE(dialog.Create());
+  QTest::mouseClick(dialog.GetDlgItem(kIdRun)->GetSafeHwnd(), Qt::LeftButton);
+  EXPECT_FALSE(dialog.IsOpen());
+  EXPECT_TRUE(dialog.destroyed_with_controls);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(FrameworkModal, ADriverThatLeavesTheDialogOpenEndsItWithAbort) {
   TestDialog dialog;
   framework::ScopedDialogDriver driver([](CDialog&) {});

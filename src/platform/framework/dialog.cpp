@@ -97,7 +97,14 @@ void CDialog::TearDown() {
   dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), this), dialogs.end());
   if (!window_) return;
   WndInternals::Detach(*this);  // the views of the controls go before their widgets
-  window_.reset();
+  if (WndInternals::HandlerDepth() > 0) {
+    // Inside a handler a widget of this window may be emitting the signal being handled:
+    // the window goes once control is back in the event loop.
+    window_->hide();
+    window_.release()->deleteLater();
+  } else {
+    window_.reset();
+  }
 }
 
 namespace {
@@ -191,9 +198,10 @@ void CDialog::OnOK() {
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 BOOL CDialog::OnCommand(UINT nID) {
-  for (const CommandEntry& entry : commands_) {
-    if (nID >= entry.first && nID <= entry.last) {
-      entry.handler(nID);
+  // Newest first: a derived class registers after its base, and its entries come first.
+  for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
+    if (nID >= it->first && nID <= it->last) {
+      it->handler(nID);
       return TRUE;
     }
   }

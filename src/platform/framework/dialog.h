@@ -11,7 +11,7 @@
 // else the default push button (BS_DEFPUSHBUTTON; IDOK when there is none); Escape gives the
 // command IDCANCEL; the close box and the system menu's Close give OnSysCommand(SC_CLOSE), whose
 // default is the command IDCANCEL. Every button click, Enter and Escape arrive in OnCommand(id),
-// which first looks at the handlers the class registered (MapCommand, MapCommandRange) and
+// which first looks at the handlers the classes registered (MapCommand, MapCommandRange) and
 // otherwise sends IDOK to OnOK and IDCANCEL to OnCancel. So a dialog may take id 2 for itself.
 #pragma once
 
@@ -81,8 +81,9 @@ class CDialog : public CWnd {
   BOOL OnCommand(UINT nID) override;
 
  protected:
-  // The message map: handlers for commands, looked at in the order registered. Register them in
-  // the constructor of the derived class.
+  // The message map: handlers for commands, registered in the constructor of the derived class.
+  // The entry registered last that covers the id handles it, so a derived class's entries come
+  // before its base class's.
   void MapCommand(UINT nID, std::function<void()> handler);
   void MapCommandRange(UINT nFirst, UINT nLast, std::function<void(UINT nID)> handler);
   // Member-function forms: MapCommand(1007, &CStamperDlg::OnBrowseSource).

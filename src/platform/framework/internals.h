@@ -30,6 +30,16 @@ class WndInternals {
   static void RouteCommand(CWnd& dialog, UINT id);
   static void RouteHScroll(CWnd& dialog, UINT code, UINT pos, CWnd* control);
   static std::vector<std::unique_ptr<CWnd>>& Controls(CWnd& wnd) { return wnd.m_controls; }
+
+  // How many handlers run at the moment: a window destroyed inside one may still have a widget
+  // of its own on the call stack (the button whose click is being handled).
+  static int& HandlerDepth();
+  struct HandlerScope {
+    HandlerScope() { ++HandlerDepth(); }
+    ~HandlerScope() { --HandlerDepth(); }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+  };
 };
 
 // The dialogs whose window is open, oldest first: owners of message boxes, common dialogs and

@@ -366,7 +366,13 @@ void WndInternals::SetSystemMenu(CWnd& wnd, std::unique_ptr<CMenu> menu) {
   wnd.system_menu_ = std::move(menu);
 }
 
+int& WndInternals::HandlerDepth() {
+  static int depth = 0;
+  return depth;
+}
+
 void WndInternals::RouteSysCommand(CWnd& wnd, UINT id, LPARAM lparam) {
+  const HandlerScope scope;
   const bool was_in = wnd.in_sys_command_;
   const UINT was_id = wnd.current_sys_command_;
   wnd.in_sys_command_ = true;
@@ -377,6 +383,7 @@ void WndInternals::RouteSysCommand(CWnd& wnd, UINT id, LPARAM lparam) {
 }
 
 void WndInternals::RouteCommand(CWnd& dialog, UINT id) {
+  const HandlerScope scope;
   // A command arrives outside any system command: Default() must not act on an older message.
   const bool was_in = dialog.in_sys_command_;
   dialog.in_sys_command_ = false;
@@ -385,6 +392,7 @@ void WndInternals::RouteCommand(CWnd& dialog, UINT id) {
 }
 
 void WndInternals::RouteHScroll(CWnd& dialog, UINT code, UINT pos, CWnd* control) {
+  const HandlerScope scope;
   const bool was_in = dialog.in_sys_command_;
   dialog.in_sys_command_ = false;
   dialog.OnHScroll(code, pos, control);
