@@ -128,6 +128,9 @@ TEST_F(FrameworkDialogKeys, SystemMenuCarriesWhatTheWindowAppends) {
   EXPECT_TRUE(actions[framework_entries]->isSeparator());
   actions.back()->trigger();
   EXPECT_EQ(dialog->sys_commands, std::vector<UINT>{0x10});
+  const QPoint at = dialog->GetSafeHwnd()->mapToGlobal(QPoint(2, 2));
+  EXPECT_EQ(dialog->sys_command_positions[0],
+            MAKELONG(static_cast<WORD>(at.x()), static_cast<WORD>(at.y())));
   EXPECT_EQ(dialog->GetEndDialogResult(), -1);
   popup->hide();
 
@@ -143,6 +146,7 @@ TEST_F(FrameworkDialogKeys, SystemMenuCarriesWhatTheWindowAppends) {
   ASSERT_NE(close, nullptr);
   close->trigger();
   EXPECT_EQ(dialog->sys_commands, (std::vector<UINT>{0x10, SC_CLOSE}));
+  EXPECT_EQ(dialog->sys_command_positions[1], 0);  // chosen through the keyboard
   EXPECT_EQ(dialog->GetEndDialogResult(), IDCANCEL);
 
   // Reverting gives the framework's entries back.

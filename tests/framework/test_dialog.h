@@ -98,6 +98,7 @@ class TestDialog : public CDialog {
 
   void OnSysCommand(UINT id, LPARAM lparam) override {
     sys_commands.push_back(id);
+    sys_command_positions.push_back(lparam);
     if ((id & 0xFFF0) == 0x10) return;  // the window's own entry
     CDialog::OnSysCommand(id, lparam);
   }
@@ -124,6 +125,7 @@ class TestDialog : public CDialog {
   std::vector<int> commands;
   std::vector<Scroll> scrolls;
   std::vector<UINT> sys_commands;
+  std::vector<LPARAM> sys_command_positions;
   bool destroyed_with_controls = false;
 };
 

@@ -21,12 +21,15 @@ DialogWindow::DialogWindow(CDialog* owner, QWidget* parent) : QDialog(parent), o
   auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
   shortcut->setContext(Qt::WindowShortcut);
   connect(shortcut, &QShortcut::activated, this,
-          [this] { OpenSystemMenu(mapToGlobal(QPoint(0, 0))); });
+          [this] { OpenSystemMenu(mapToGlobal(QPoint(0, 0)), /*by_mouse=*/false); });
 }
 
 DialogWindow::~DialogWindow() = default;
 
-void DialogWindow::OpenSystemMenu(const QPoint& global_pos) {
+void DialogWindow::OpenSystemMenu(const QPoint& global_pos, bool by_mouse) {
+  // A command chosen from a menu opened by the mouse carries that position, packed.
+  const LPARAM position =
+      by_mouse ? MAKELONG(static_cast<WORD>(global_pos.x()), static_cast<WORD>(global_pos.y())) : 0;
   CMenu* menu = owner_->GetSystemMenu(FALSE);
   if (!menu) return;
   delete menu_;
@@ -43,8 +46,8 @@ void DialogWindow::OpenSystemMenu(const QPoint& global_pos) {
     if (item.id == SC_MINIMIZE) enabled = enabled && !isMinimized();
     action->setEnabled(enabled);
     const UINT id = static_cast<UINT>(item.id);
-    connect(action, &QAction::triggered, this, [this, id] {
-      WndInternals::RouteSysCommand(*owner_, id, 0);
+    connect(action, &QAction::triggered, this, [this, id, position] {
+      WndInternals::RouteSysCommand(*owner_, id, position);
     });
   }
   menu_->popup(global_pos);
@@ -119,7 +122,7 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
 
 void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
   // Only clicks that reach the background (or a control that leaves them alone) get here.
-  OpenSystemMenu(event->globalPos());
+  OpenSystemMenu(event->globalPos(), event->reason() == QContextMenuEvent::Mouse);
   event->accept();
 }
 

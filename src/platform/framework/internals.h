@@ -56,9 +56,9 @@ class DialogWindow : public QDialog {
   DialogWindow(CDialog* owner, QWidget* parent);
   ~DialogWindow() override;
 
-  // Opens the system menu at `global_pos` (non-blocking; a chosen entry reaches
-  // OnSysCommand).
-  void OpenSystemMenu(const QPoint& global_pos);
+  // Opens the system menu at `global_pos` (non-blocking; a chosen entry reaches OnSysCommand
+  // with the position packed as MAKELONG(x, y) when the mouse opened it, else 0).
+  void OpenSystemMenu(const QPoint& global_pos, bool by_mouse);
   // The menu while it is open (for tests), null otherwise.
   QMenu* SystemMenuPopup() const;
   bool painting() const { return painting_; }
