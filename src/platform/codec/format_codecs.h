@@ -45,6 +45,9 @@ Status EncodeBmp(const Bitmap& bitmap, const EncoderParameters* parameters, std:
 // subsampling (Metadata().jpeg_h_sampling / jpeg_v_sampling), else 4:2:0.
 Status EncodeJpeg(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 Status EncodePng(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
+// EncodePng at zlib compression level `level` (0-9; InvalidParameter otherwise), for measuring
+// the level EncodePng uses.
+Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file);
 Status EncodeGif(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 Status EncodeTiff(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 Status EncodeWebp(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);

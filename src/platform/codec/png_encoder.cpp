@@ -18,6 +18,8 @@ namespace codec {
 
 namespace {
 
+// Level 3: on camera photographs it writes files ~7% smaller than level 1 for ~1.5x its time,
+// while level 6 saves a further ~11% at over 3x the time of level 3 (bench_png_level).
 constexpr int kCompressionLevel = 3;
 
 void WriteToFile(png_structp png, png_bytep data, std::size_t length) {
@@ -162,10 +164,10 @@ void SetMetadata(png_structp png, png_infop info, const ImageMetadata& metadata,
 }
 
 // Runs libpng; holds no object with a destructor, so a jump back from libpng skips nothing.
-void Encode(png_structp png, png_infop info, const Bitmap& bitmap, std::FILE* file, EncodeState* state) {
+void Encode(png_structp png, png_infop info, const Bitmap& bitmap, int level, std::FILE* file, EncodeState* state) {
   if (setjmp(png_jmpbuf(png))) return;
   png_set_write_fn(png, file, WriteToFile, FlushFile);
-  png_set_compression_level(png, kCompressionLevel);
+  png_set_compression_level(png, level);
   const Layout layout = ChooseLayout(bitmap);
   SetHeader(png, info, bitmap, layout);
   SetMetadata(png, info, bitmap.Metadata(), state);
@@ -182,6 +184,11 @@ void Encode(png_structp png, png_infop info, const Bitmap& bitmap, std::FILE* fi
 }  // namespace
 
 Status EncodePng(const Bitmap& bitmap, const EncoderParameters*, std::FILE* file) {
+  return EncodePngWithLevel(bitmap, kCompressionLevel, file);
+}
+
+Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file) {
+  if (level < 0 || level > 9) return Status::InvalidParameter;
   if (file == nullptr || bitmap.Width() <= 0 || bitmap.Height() <= 0) return Status::InvalidParameter;
   PngWriteHandle handle;
   handle.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
@@ -193,7 +200,7 @@ Status EncodePng(const Bitmap& bitmap, const EncoderParameters*, std::FILE* file
     const std::size_t width = static_cast<std::size_t>(bitmap.Width());
     state.argb.resize(width);
     state.row.resize(width * 8);  // the widest layout: 16-bit RGBA
-    Encode(handle.png, handle.info, bitmap, file, &state);
+    Encode(handle.png, handle.info, bitmap, level, file, &state);
   } catch (const std::bad_alloc&) {
     return Status::OutOfMemory;
   }
