@@ -163,6 +163,14 @@ TEST(PhotoOrientation, EveryContainerThatCarriesAnOrientation) {
       ASSERT_TRUE(WriteTiff(folder.File("oriented.tif"), *source, extras));
       ExpectUpright(ReadFileBytes(folder.File("oriented.tif")), rgb, oc, 0);
     }
+    {
+      SCOPED_TRACE("tiled TIFF, orientation tag");
+      TiffExtras extras;
+      extras.orientation = oc.orientation;
+      extras.tiled = true;
+      ASSERT_TRUE(WriteTiff(folder.File("tiled.tif"), *source, extras));
+      ExpectUpright(ReadFileBytes(folder.File("tiled.tif")), rgb, oc, 0);
+    }
   }
 }
 

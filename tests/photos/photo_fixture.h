@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -269,9 +270,10 @@ struct TiffExtras {
   int orientation = 1;
   Bytes icc, xmp;
   bool camera = true;  // Make, Model and DateTime in IFD0
+  bool tiled = false;  // LZW in 16x16 tiles, which the decoder reads through libtiff's RGBA reader
 };
 
-// Writes a 24-bit picture as an uncompressed RGB TIFF with libtiff itself.
+// Writes a 24-bit picture as an RGB TIFF with libtiff itself: uncompressed strips, or tiles.
 inline bool WriteTiff(const std::string& path, const codec::Bitmap& rgb, const TiffExtras& extras) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (tif == nullptr) return false;
@@ -293,8 +295,28 @@ inline bool WriteTiff(const std::string& path, const codec::Bitmap& rgb, const T
   if (!extras.xmp.empty()) {
     TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(extras.xmp.size()), extras.xmp.data());
   }
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(rgb.Width()) * 3);
   bool ok = true;
+  if (extras.tiled) {
+    constexpr int kTile = 16;
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, kTile);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, kTile);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    std::vector<std::uint8_t> tile(kTile * kTile * 3);
+    for (int ty = 0; ty < rgb.Height() && ok; ty += kTile) {
+      for (int tx = 0; tx < rgb.Width() && ok; tx += kTile) {
+        std::fill(tile.begin(), tile.end(), 0);
+        for (int y = ty; y < std::min(rgb.Height(), ty + kTile); ++y) {
+          for (int x = tx; x < std::min(rgb.Width(), tx + kTile); ++x) {
+            for (int c = 0; c < 3; ++c) tile[((y - ty) * kTile + (x - tx)) * 3 + c] = rgb.Row(y)[3 * x + 2 - c];
+          }
+        }
+        ok = TIFFWriteTile(tif, tile.data(), static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty), 0, 0) >= 0;
+      }
+    }
+    TIFFClose(tif);
+    return ok;
+  }
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(rgb.Width()) * 3);
   for (int y = 0; y < rgb.Height() && ok; ++y) {
     for (int x = 0; x < rgb.Width(); ++x) {
       for (int c = 0; c < 3; ++c) row[3 * x + c] = rgb.Row(y)[3 * x + 2 - c];  // B, G, R to R, G, B
