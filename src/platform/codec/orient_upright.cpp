@@ -14,7 +14,7 @@ namespace codec {
 namespace {
 
 // Rotations read the source down its columns; square tiles keep both sides in the cache.
-constexpr int kTile = 32;
+constexpr int kTile = 64;
 
 unsigned GetPacked(const std::uint8_t* row, int x, int bits) {
   const int per_byte = 8 / bits;
@@ -44,20 +44,36 @@ void SourceOf(int orientation, int width, int height, int x, int y, int* sx, int
   }
 }
 
-// Mirrors every row left-right, in place.
-void MirrorRows(Bitmap& bitmap) {
+// Swaps pixel x of row `a` with pixel width-1-x of row `b` for every x (a == b mirrors one row,
+// stopping at its middle), pixels of N bytes.
+template <std::size_t N>
+void SwapMirrored(std::uint8_t* a, std::uint8_t* b, int width) {
+  const int count = a == b ? width / 2 : width;
+  std::uint8_t spare[N];
+  for (int x = 0; x < count; ++x) {
+    std::uint8_t* p = a + static_cast<std::size_t>(x) * N;
+    std::uint8_t* q = b + static_cast<std::size_t>(width - 1 - x) * N;
+    std::memcpy(spare, p, N);
+    std::memcpy(p, q, N);
+    std::memcpy(q, spare, N);
+  }
+}
+
+void SwapMirrored(std::uint8_t* a, std::uint8_t* b, int width, int bytes) {
+  switch (bytes) {
+    case 1: SwapMirrored<1>(a, b, width); break;
+    case 2: SwapMirrored<2>(a, b, width); break;
+    case 3: SwapMirrored<3>(a, b, width); break;
+    case 4: SwapMirrored<4>(a, b, width); break;
+    case 6: SwapMirrored<6>(a, b, width); break;
+    default: SwapMirrored<8>(a, b, width); break;
+  }
+}
+
+// Mirrors every row of a packed (1- or 4-bit) picture left-right, in place.
+void MirrorPackedRows(Bitmap& bitmap) {
   const int bits = GetPixelFormatSize(bitmap.Format());
   const int width = bitmap.Width();
-  if (bits >= 8) {
-    const std::size_t n = static_cast<std::size_t>(bits / 8);
-    for (int y = 0; y < bitmap.Height(); ++y) {
-      std::uint8_t* row = bitmap.Row(y);
-      for (int left = 0, right = width - 1; left < right; ++left, --right) {
-        std::swap_ranges(row + left * n, row + (left + 1) * n, row + right * n);
-      }
-    }
-    return;
-  }
   std::vector<std::uint8_t> copy(static_cast<std::size_t>(RowBytes(static_cast<std::uint32_t>(width), bitmap.Format())));
   for (int y = 0; y < bitmap.Height(); ++y) {
     std::uint8_t* row = bitmap.Row(y);
@@ -66,12 +82,45 @@ void MirrorRows(Bitmap& bitmap) {
   }
 }
 
-// Reverses the order of the rows, in place.
+// Reverses the order of the rows, in place, swapping them through a small buffer (block copies
+// run several times faster than a byte-wise swap).
 void FlipRows(Bitmap& bitmap) {
+  constexpr std::size_t kChunk = 4096;
+  std::uint8_t spare[kChunk];
   const std::size_t bytes = static_cast<std::size_t>(RowBytes(static_cast<std::uint32_t>(bitmap.Width()), bitmap.Format()));
   for (int top = 0, bottom = bitmap.Height() - 1; top < bottom; ++top, --bottom) {
-    std::swap_ranges(bitmap.Row(top), bitmap.Row(top) + bytes, bitmap.Row(bottom));
+    std::uint8_t* a = bitmap.Row(top);
+    std::uint8_t* b = bitmap.Row(bottom);
+    for (std::size_t at = 0; at < bytes; at += kChunk) {
+      const std::size_t n = std::min(kChunk, bytes - at);
+      std::memcpy(spare, a + at, n);
+      std::memcpy(a + at, b + at, n);
+      std::memcpy(b + at, spare, n);
+    }
   }
+}
+
+// Orientations 2-4 in place: 2 mirrors each row, 4 reverses the rows, 3 does both in one pass.
+void TurnInPlace(Bitmap& bitmap, int orientation) {
+  const int bits = GetPixelFormatSize(bitmap.Format());
+  if (orientation == 4) {
+    FlipRows(bitmap);
+    return;
+  }
+  if (bits < 8) {
+    MirrorPackedRows(bitmap);
+    if (orientation == 3) FlipRows(bitmap);
+    return;
+  }
+  const int width = bitmap.Width(), height = bitmap.Height(), n = bits / 8;
+  if (orientation == 2) {
+    for (int y = 0; y < height; ++y) SwapMirrored(bitmap.Row(y), bitmap.Row(y), width, n);
+    return;
+  }
+  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    SwapMirrored(bitmap.Row(top), bitmap.Row(bottom), width, n);
+  }
+  if (height % 2 == 1) SwapMirrored(bitmap.Row(height / 2), bitmap.Row(height / 2), width, n);
 }
 
 // Copies `source` into `target` (sides exchanged) for orientations 5-8, pixels of N bytes. The
@@ -131,8 +180,7 @@ Status TurnUpright(std::unique_ptr<Bitmap>* bitmap) {
   const int orientation = stored.Metadata().orientation;
   if (orientation < 2 || orientation > 8) return Status::Ok;
   if (orientation <= 4) {
-    if (orientation != 4) MirrorRows(stored);
-    if (orientation != 2) FlipRows(stored);
+    TurnInPlace(stored, orientation);
     DescribeUpright(&stored.Metadata(), false);
     return Status::Ok;
   }
