@@ -28,6 +28,11 @@ constexpr OrientationCase kOrientations[] = {
     {1, 3, 2, "ABCDEF"}, {2, 3, 2, "CBAFED"}, {3, 3, 2, "FEDCBA"}, {4, 3, 2, "DEFABC"},
     {5, 2, 3, "ADBECF"}, {6, 2, 3, "DAEBFC"}, {7, 2, 3, "FCEBDA"}, {8, 2, 3, "CFBEAD"},
 };
+// The same picture stored as 2x3 (A B / C D / E F): an odd number of rows, an even row length.
+constexpr OrientationCase kTallOrientations[] = {
+    {1, 2, 3, "ABCDEF"}, {2, 2, 3, "BADCFE"}, {3, 2, 3, "FEDCBA"}, {4, 2, 3, "EFCDAB"},
+    {5, 3, 2, "ACEBDF"}, {6, 3, 2, "ECAFDB"}, {7, 3, 2, "FDBECA"}, {8, 3, 2, "BDFACE"},
+};
 
 struct FormatCase {
   PixelFormat format;
@@ -75,18 +80,20 @@ void WriteSample(Bitmap& b, const FormatCase& f, int x, int y, int c, unsigned v
   if (bytes == 2) p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-std::unique_ptr<Bitmap> Labelled(const FormatCase& f) {
+// The stored picture, `width` pixels a row (3, or 2 for the tall one), labels in reading order.
+std::unique_ptr<Bitmap> Labelled(const FormatCase& f, int width = 3) {
+  const int height = 6 / width;
   std::unique_ptr<Bitmap> b;
-  EXPECT_EQ(Bitmap::Create(3, 2, f.format, &b), codec::Status::Ok);
+  EXPECT_EQ(Bitmap::Create(width, height, f.format, &b), codec::Status::Ok);
   if (codec::IsIndexedPixelFormat(f.format)) {
     codec::ColorPalette palette;
     palette.Count = 1u << f.channel_bits;
     for (std::uint32_t i = 0; i < palette.Count; ++i) palette.Entries[i] = 0xFF000000u | (i * 0x3A1F07u & 0xFFFFFF);
     b->SetPalette(palette);
   }
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x)
-      for (int c = 0; c < f.channels; ++c) WriteSample(*b, f, x, y, c, Sample(f, y * 3 + x, c));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < f.channels; ++c) WriteSample(*b, f, x, y, c, Sample(f, y * width + x, c));
   return b;
 }
 
@@ -130,12 +137,15 @@ void ExpectUpright(const Bytes& file, const FormatCase& f, const OrientationCase
 
 TEST(PhotoOrientation, EveryPixelFormatIsTurnedUpright) {
   for (const FormatCase& f : kFormats) {
-    for (const OrientationCase& oc : kOrientations) {
-      SCOPED_TRACE(std::string(f.name) + ", orientation " + std::to_string(oc.orientation));
-      auto source = Labelled(f);
-      // Both byte orders of EXIF block occur in the wild.
-      source->Metadata().exif = MakeExif({oc.orientation, oc.orientation % 2 == 0, false}).bytes;
-      ExpectUpright(Encode(codec::EncodePng, *source, -1), f, oc, 0);
+    for (int width : {3, 2}) {
+      for (const OrientationCase& oc : width == 3 ? kOrientations : kTallOrientations) {
+        SCOPED_TRACE(std::string(f.name) + ", stored " + std::to_string(width) + " wide, orientation " +
+                     std::to_string(oc.orientation));
+        auto source = Labelled(f, width);
+        // Both byte orders of EXIF block occur in the wild.
+        source->Metadata().exif = MakeExif({oc.orientation, oc.orientation % 2 == 0, false}).bytes;
+        ExpectUpright(Encode(codec::EncodePng, *source, -1), f, oc, 0);
+      }
     }
   }
 }
