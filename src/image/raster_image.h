@@ -25,7 +25,8 @@ class CRasterImage {
   CRasterImage& operator=(const CRasterImage&) = delete;
 
   // Decodes the file at `path` (narrow, bytes as the file system takes them; the first frame or
-  // page) into a bottom-up DIB section. S_OK, or E_FAIL / E_OUTOFMEMORY with the object
+  // page) into a bottom-up DIB section, turned upright as the file's orientation says (so the
+  // width and height are those a viewer shows). S_OK, or E_FAIL / E_OUTOFMEMORY with the object
   // unchanged (the codec platform does not start, a null path, a file that cannot be opened or
   // decoded, no memory for the section). Does not release a bitmap already held: callers
   // Destroy() first.
@@ -35,7 +36,8 @@ class CRasterImage {
 
   // Writes the bitmap to `path` with the encoder the path's extension chooses (format
   // kGuidNull; the extension is compared without regard to ASCII case) or the encoder of
-  // `format`, with that encoder's default settings and the metadata of the file last loaded.
+  // `format`, with that encoder's default settings and the metadata of the file last loaded
+  // (which says orientation 1; a JPEG source also sets the JPEG quality and chroma subsampling).
   // The file appears complete or not at all: the encoder writes ".<name>.pictora-partial-XXXXXX"
   // beside it, which is synced and renamed over `path` only when complete and removed otherwise,
   // so an existing file of that name is replaced whole or left untouched. The new file's mode is
