@@ -176,5 +176,21 @@ TEST(PhotoMetadata, PicturesWithoutMetadataGainNone) {
   EXPECT_EQ(tiff.orientation, 1);
 }
 
+TEST(PhotoMetadata, DamagedProfileIsLeftOutOfPngAndTheRestKept) {
+  // JPEG keeps whatever profile bytes it is given; PNG checks them and must not fail the copy.
+  TempFolder folder;
+  codec::ImageMetadata metadata;
+  metadata.icc = DisplayP3Profile();
+  metadata.icc[36] = 'x';  // no longer "acsp"
+  metadata.xmp = XmpPacket(1);
+  auto picture = Picture(20, 10, -1);
+  ASSERT_TRUE(WritePhoto(folder.File("odd.jpg"), *picture, metadata, codec::kClsidJpegEncoder));
+  Convert(folder.File("odd.jpg"), folder.File("odd.png"));
+  const auto png = DecodeRaw(folder.File("odd.png"), codec::DecodePng);
+  ASSERT_NE(png, nullptr);
+  EXPECT_TRUE(png->Metadata().icc.empty());
+  EXPECT_EQ(png->Metadata().xmp, metadata.xmp);
+}
+
 }  // namespace
 }  // namespace photos_test

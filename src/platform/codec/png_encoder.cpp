@@ -168,6 +168,9 @@ void Encode(png_structp png, png_infop info, const Bitmap& bitmap, int level, st
   if (setjmp(png_jmpbuf(png))) return;
   png_set_write_fn(png, file, WriteToFile, FlushFile);
   png_set_compression_level(png, level);
+  // A colour profile libpng finds damaged is then left out with a warning instead of failing
+  // the whole file.
+  png_set_benign_errors(png, 1);
   const Layout layout = ChooseLayout(bitmap);
   SetHeader(png, info, bitmap, layout);
   SetMetadata(png, info, bitmap.Metadata(), state);
