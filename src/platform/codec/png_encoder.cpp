@@ -18,8 +18,9 @@ namespace codec {
 
 namespace {
 
-// Level 3: on camera photographs it writes files ~7% smaller than level 1 for ~1.5x its time,
-// while level 6 saves a further ~11% at over 3x the time of level 3 (bench_png_level).
+// Level 3: on camera photographs it writes files ~7% smaller than level 1 for 1.5-1.7x its time,
+// while level 6 saves a further ~11% at 3x the time of level 3; flat overlay pictures are
+// small and quick at every level (bench_png_level).
 constexpr int kCompressionLevel = 3;
 
 void WriteToFile(png_structp png, png_bytep data, std::size_t length) {
