@@ -10,7 +10,7 @@
 #include "platform/codec/codec_ids.h"
 #include "platform/codec/format_codecs.h"
 #include "platform/gdi/dc.h"
-#include "recording_window.h"
+#include "engine/recording_window.h"
 
 namespace photos_test {
 namespace {
