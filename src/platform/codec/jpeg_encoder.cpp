@@ -132,7 +132,9 @@ void Encode(jpeg_compress_struct* cinfo, JpegErrorManager* errors, const Bitmap&
     cinfo->comp_info[0].h_samp_factor = metadata.jpeg_h_sampling;
     cinfo->comp_info[0].v_samp_factor = metadata.jpeg_v_sampling;
   }
-  cinfo->optimize_coding = TRUE;
+  // Standard Huffman tables: optimised ones take a second pass over every coefficient, which
+  // costs about a tenth of a whole stamping run for files some 5% smaller.
+  cinfo->optimize_coding = FALSE;
   // EXIF belongs first in the file, where a JFIF marker would otherwise stand.
   if (!bitmap.Metadata().exif.empty()) cinfo->write_JFIF_header = FALSE;
 
