@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,22 @@ int PassJobs(int jobs, std::size_t file_count);
 // step everything runs on the calling thread, file after file; with more, each step runs on a
 // worker thread of its own while the calling thread reports finished files in list order.
 void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWindow& window);
+
+// A renderer's whole pass: `begin()` makes the objects of one job (the set-up, returning a
+// std::unique_ptr to them), one per job up to one per listed file; `stamp(pass, name)` is the
+// step for one file; the objects' destructors are the tear-down, after the last file. False,
+// with nothing stamped, when a set-up gives no objects (the overlay picture does not decode).
+template <typename Begin, typename Stamp>
+bool RunPasses(int jobs, RunState& state, StampWindow& window, Begin begin, Stamp stamp) {
+  using Pass = typename decltype(begin())::element_type;
+  const int job_count = PassJobs(jobs, ListedNames(state).size());
+  std::vector<std::unique_ptr<Pass>> passes;
+  std::vector<FileStep> steps;
+  for (int i = 0; i < job_count; ++i) {
+    passes.push_back(begin());
+    if (!passes.back()) return false;
+    steps.push_back([pass = passes.back().get(), &stamp](const std::string& name) { return stamp(*pass, name); });
+  }
+  DriveFileSteps(steps, state, window);
+  return true;
+}

@@ -49,19 +49,10 @@ FileOutcome StampSingleImageFile(ImageOverlayPass& pass, const std::string& name
 int StampSingleImage(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
   const bool angle_edit_enabled = window.IsAngleEditEnabled();
   window.SetProgress(0);
-  const int job_count = PassJobs(jobs, ListedNames(state).size());
-  std::vector<std::unique_ptr<ImageOverlayPass>> passes;
-  std::vector<FileStep> steps;
-  for (int i = 0; i < job_count; ++i) {
-    passes.push_back(BeginSingleImagePass(settings, angle_edit_enabled));
-    if (!passes.back()) {
-      ReportUnreadableOverlay(window);
-      return 0;
-    }
-    steps.push_back([pass = passes.back().get()](const std::string& name) {
-      return StampSingleImageFile(*pass, name);
-    });
+  if (!RunPasses(jobs, state, window, [&] { return BeginSingleImagePass(settings, angle_edit_enabled); },
+                 StampSingleImageFile)) {
+    ReportUnreadableOverlay(window);
+    return 0;
   }
-  DriveFileSteps(steps, state, window);
   return 1;
 }

@@ -113,15 +113,7 @@ SingleTextPass::~SingleTextPass() {
 int StampSingleText(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
   const bool angle_edit_enabled = window.IsAngleEditEnabled();
   window.SetProgress(0);
-  const int job_count = PassJobs(jobs, ListedNames(state).size());
-  std::vector<std::unique_ptr<SingleTextPass>> passes;
-  std::vector<FileStep> steps;
-  for (int i = 0; i < job_count; ++i) {
-    passes.push_back(BeginSingleTextPass(settings, angle_edit_enabled));
-    steps.push_back([pass = passes.back().get()](const std::string& name) {
-      return StampSingleTextFile(*pass, name);
-    });
-  }
-  DriveFileSteps(steps, state, window);
-  return 1;  // the passes are torn down as they go out of scope
+  RunPasses(jobs, state, window, [&] { return BeginSingleTextPass(settings, angle_edit_enabled); },
+            StampSingleTextFile);
+  return 1;  // a text pass has no early exit
 }

@@ -41,19 +41,9 @@ FileOutcome StampTiledImageFile(ImageOverlayPass& pass, const std::string& name)
 
 int StampTiledImage(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
   window.SetProgress(0);
-  const int job_count = PassJobs(jobs, ListedNames(state).size());
-  std::vector<std::unique_ptr<ImageOverlayPass>> passes;
-  std::vector<FileStep> steps;
-  for (int i = 0; i < job_count; ++i) {
-    passes.push_back(BeginTiledImagePass(settings));
-    if (!passes.back()) {
-      ReportUnreadableOverlay(window);
-      return 0;
-    }
-    steps.push_back([pass = passes.back().get()](const std::string& name) {
-      return StampTiledImageFile(*pass, name);
-    });
+  if (!RunPasses(jobs, state, window, [&] { return BeginTiledImagePass(settings); }, StampTiledImageFile)) {
+    ReportUnreadableOverlay(window);
+    return 0;
   }
-  DriveFileSteps(steps, state, window);
   return 1;
 }

@@ -83,15 +83,6 @@ TiledTextPass::~TiledTextPass() {
 
 int StampTiledText(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
   window.SetProgress(0);
-  const int job_count = PassJobs(jobs, ListedNames(state).size());
-  std::vector<std::unique_ptr<TiledTextPass>> passes;
-  std::vector<FileStep> steps;
-  for (int i = 0; i < job_count; ++i) {
-    passes.push_back(BeginTiledTextPass(settings));
-    steps.push_back([pass = passes.back().get()](const std::string& name) {
-      return StampTiledTextFile(*pass, name);
-    });
-  }
-  DriveFileSteps(steps, state, window);
-  return 1;
+  RunPasses(jobs, state, window, [&] { return BeginTiledTextPass(settings); }, StampTiledTextFile);
+  return 1;  // a text pass has no early exit
 }
