@@ -62,3 +62,14 @@ void ComputePlacement(int& x, int& y, int a, int b, const StampSettings& setting
   x = placed.x;
   y = placed.y;
 }
+
+PlacementQuery PlacementQueryFor(const StampSettings& settings, bool angle_edit_enabled) {
+  PlacementQuery query;
+  query.PlacementMode = settings.PlacementMode;
+  query.AnchorCell = settings.AnchorCell;
+  query.ExactX = settings.ExactX;
+  query.ExactY = settings.ExactY;
+  query.Angle = settings.Angle;
+  query.AngleEditEnabled = angle_edit_enabled;
+  return query;
+}

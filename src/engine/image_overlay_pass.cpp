@@ -1,5 +1,7 @@
 #include "engine/image_overlay_pass.h"
 
+#include "engine/bitmap_selection.h"
+#include "platform/codec/guid.h"
 #include "engine/per_file_steps.h"
 #include "engine/stamp_pass.h"
 
@@ -39,4 +41,29 @@ ImageOverlayPass::~ImageOverlayPass() {
 void ReportUnreadableOverlay(StampWindow& window) {
   window.MessageBox(kOverlayUnreadableText, kInputWarningCaption, kMbOk | kMbIconExclamation);
   window.SetFocus(kIdOverlayImageEdit);
+}
+
+FileOutcome StampImageFile(ImageOverlayPass& pass, const std::string& name, const LayPicture& lay) {
+  pass.FileImage.Load(SourcePathOf(pass.SourceFolder, name).c_str());
+  FileOutcome outcome;
+  outcome.Width = pass.FileImage.GetWidth();
+  outcome.Height = pass.FileImage.GetHeight();
+  {
+    BitmapSelection image(*pass.ImageDc, pass.FileImage);
+    if (image.Selected()) {
+      lay(pass, outcome.Width, outcome.Height);
+      outcome.Saved = pass.FileImage.Save(OutputPathOf(pass.TargetFolder, kPrefixImage, name).c_str(),
+                                          codec::kGuidNull);
+    }
+  }
+  pass.FileImage.Destroy();
+  return outcome;
+}
+
+void BlendOverlayCopy(ImageOverlayPass& pass, int x, int y) {
+  pass.ImageDc->SetWorldTransform(pass.Identity);
+  pass.ImageDc->SetViewportOrgEx(x, y, nullptr);
+  pass.ImageDc->SetWorldTransform(pass.Turn);
+  gdi::AlphaBlend(*pass.ImageDc, 0, 0, pass.OverlayWidth, pass.OverlayHeight, *pass.OverlayDc, 0, 0,
+                  pass.OverlayWidth, pass.OverlayHeight, pass.Blend);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,18 @@ std::unique_ptr<ImageOverlayPass> BeginImageOverlayPass(const StampSettings& set
 std::unique_ptr<ImageOverlayPass> BeginSingleImagePass(const StampSettings& settings, bool angle_edit_enabled);
 // The tiled picture's set-up: the turn is Angle itself, fractions included.
 std::unique_ptr<ImageOverlayPass> BeginTiledImagePass(const StampSettings& settings);
+
+// Blends the overlay's copies onto the file image of a W × H picture.
+using LayPicture = std::function<void(ImageOverlayPass& pass, int width, int height)>;
+
+// The step for one listed file shared by both: decode, select the file image, `lay` the copies,
+// save as "/Image_" + name, release the decoded bitmap. A file that no longer decodes fails
+// unwritten.
+FileOutcome StampImageFile(ImageOverlayPass& pass, const std::string& name, const LayPicture& lay);
+
+// Lays one copy with its top-left corner at (x, y): the turn is about that corner, so the
+// viewport origin carries the corner and is set under the identity transform.
+void BlendOverlayCopy(ImageOverlayPass& pass, int x, int y);
 
 // The steps for one listed file: decode, blend one copy at the placement (single) or a copy at
 // every grid point from (0, 0) to one step beyond the right and bottom edges (tiled), save as

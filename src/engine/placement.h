@@ -23,6 +23,10 @@ struct PlacementQuery {
   bool AngleEditEnabled = false;
 };
 
+// The query a single overlay's pass asks for every file, taken from the settings once; the image
+// size is filled in per file.
+PlacementQuery PlacementQueryFor(const StampSettings& settings, bool angle_edit_enabled);
+
 // The top-left corner for a box of width a and height b (pixels). `start` is the caller's point,
 // returned unchanged for placement modes other than 0 and 1 (before the turn correction).
 // Nothing is clamped to the image. The turn correction applies when AnchorCell is 4, the angle

@@ -12,12 +12,7 @@ std::unique_ptr<TextOverlayPass> BeginSingleTextPass(const StampSettings& settin
   // Only whole degrees turn a single text; placement still corrects with the exact angle.
   const int effective_angle = angle_edit_enabled ? TruncToInt(settings.Angle) : 0;
   auto pass = BeginTextOverlayPass(settings, ClampToInt(std::int64_t{10} * effective_angle));
-  pass->Placement.PlacementMode = settings.PlacementMode;
-  pass->Placement.AnchorCell = settings.AnchorCell;
-  pass->Placement.ExactX = settings.ExactX;
-  pass->Placement.ExactY = settings.ExactY;
-  pass->Placement.Angle = settings.Angle;
-  pass->Placement.AngleEditEnabled = angle_edit_enabled;
+  pass->Placement = PlacementQueryFor(settings, angle_edit_enabled);
   return pass;
 }
 

@@ -1,8 +1,8 @@
-#include "engine/bitmap_selection.h"
+// The tiled picture overlay: copies of the picture over the whole image, each turned by the
+// angle with its fractions about its top-left corner on a grid with gaps of about 10 pixels.
 #include "engine/image_overlay_pass.h"
 #include "engine/per_file_steps.h"
 #include "engine/stamp_pass.h"
-#include "platform/codec/guid.h"
 
 std::unique_ptr<ImageOverlayPass> BeginTiledImagePass(const StampSettings& settings) {
   // Tiling honours fractions of a degree.
@@ -13,30 +13,14 @@ std::unique_ptr<ImageOverlayPass> BeginTiledImagePass(const StampSettings& setti
 }
 
 FileOutcome StampTiledImageFile(ImageOverlayPass& pass, const std::string& name) {
-  pass.FileImage.Load(SourcePathOf(pass.SourceFolder, name).c_str());
-  FileOutcome outcome;
-  outcome.Width = pass.FileImage.GetWidth();
-  outcome.Height = pass.FileImage.GetHeight();
-  {
-    BitmapSelection image(*pass.ImageDc, pass.FileImage);
-    if (image.Selected()) {
-      const std::int64_t x_end = std::int64_t{outcome.Width} + pass.Steps.Horizontal;
-      const std::int64_t y_end = std::int64_t{outcome.Height} + pass.Steps.Vertical;
-      for (std::int64_t x = 0; x < x_end; x += pass.Steps.Horizontal) {
-        for (std::int64_t y = 0; y < y_end; y += pass.Steps.Vertical) {
-          pass.ImageDc->SetWorldTransform(pass.Identity);
-          pass.ImageDc->SetViewportOrgEx(static_cast<int>(x), static_cast<int>(y), nullptr);
-          pass.ImageDc->SetWorldTransform(pass.Turn);
-          gdi::AlphaBlend(*pass.ImageDc, 0, 0, pass.OverlayWidth, pass.OverlayHeight, *pass.OverlayDc, 0, 0,
-                          pass.OverlayWidth, pass.OverlayHeight, pass.Blend);
-        }
-      }
-      outcome.Saved = pass.FileImage.Save(OutputPathOf(pass.TargetFolder, kPrefixImage, name).c_str(),
-                                          codec::kGuidNull);
-    }
-  }
-  pass.FileImage.Destroy();
-  return outcome;
+  return StampImageFile(pass, name, [](ImageOverlayPass& pass, int W, int H) {
+    // The grid runs one step past the right and bottom edges; the bounds are summed in 64 bits.
+    const std::int64_t x_end = std::int64_t{W} + pass.Steps.Horizontal;
+    const std::int64_t y_end = std::int64_t{H} + pass.Steps.Vertical;
+    for (std::int64_t x = 0; x < x_end; x += pass.Steps.Horizontal)
+      for (std::int64_t y = 0; y < y_end; y += pass.Steps.Vertical)
+        BlendOverlayCopy(pass, static_cast<int>(x), static_cast<int>(y));
+  });
 }
 
 int StampTiledImage(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
