@@ -65,7 +65,7 @@ inline void Put32(Bytes& b, std::uint32_t v) {
 // A BMP file: `header_size` 40 (with three masks after it for BI_BITFIELDS) or 108 (v4, masks
 // and alpha mask inside the header), `palette` as B,G,R,reserved quads, and `rows` bottom row
 // first, each already padded to whole 32-bit words.
-struct BmpSpec {
+struct BmpRecipe {
   int width = 0, height = 0, bit_count = 24;
   std::uint32_t compression = 0;
   std::uint32_t header_size = 40;
@@ -74,35 +74,35 @@ struct BmpSpec {
   std::vector<Bytes> rows_bottom_up;
 };
 
-inline Bytes MakeBmp(const BmpSpec& spec) {
+inline Bytes MakeBmp(const BmpRecipe& recipe) {
   Bytes pixels;
-  for (const Bytes& row : spec.rows_bottom_up) pixels.insert(pixels.end(), row.begin(), row.end());
-  const bool masks_after = spec.header_size == 40 && spec.compression == 3;
+  for (const Bytes& row : recipe.rows_bottom_up) pixels.insert(pixels.end(), row.begin(), row.end());
+  const bool masks_after = recipe.header_size == 40 && recipe.compression == 3;
   const std::uint32_t offset =
-      14 + spec.header_size + (masks_after ? 12 : 0) + static_cast<std::uint32_t>(spec.palette.size()) * 4;
+      14 + recipe.header_size + (masks_after ? 12 : 0) + static_cast<std::uint32_t>(recipe.palette.size()) * 4;
   Bytes b = {'B', 'M'};
   Put32(b, offset + static_cast<std::uint32_t>(pixels.size()));
   Put32(b, 0);
   Put32(b, offset);
-  Put32(b, spec.header_size);
-  Put32(b, static_cast<std::uint32_t>(spec.width));
-  Put32(b, static_cast<std::uint32_t>(spec.height));
+  Put32(b, recipe.header_size);
+  Put32(b, static_cast<std::uint32_t>(recipe.width));
+  Put32(b, static_cast<std::uint32_t>(recipe.height));
   Put16(b, 1);
-  Put16(b, static_cast<std::uint32_t>(spec.bit_count));
-  Put32(b, spec.compression);
+  Put16(b, static_cast<std::uint32_t>(recipe.bit_count));
+  Put32(b, recipe.compression);
   Put32(b, static_cast<std::uint32_t>(pixels.size()));
   Put32(b, 2835);
   Put32(b, 2835);
-  Put32(b, static_cast<std::uint32_t>(spec.palette.size()));
+  Put32(b, static_cast<std::uint32_t>(recipe.palette.size()));
   Put32(b, 0);
-  if (spec.header_size == 108) {
-    for (std::uint32_t m : spec.masks) Put32(b, m);
+  if (recipe.header_size == 108) {
+    for (std::uint32_t m : recipe.masks) Put32(b, m);
     Put32(b, 0x73524742);  // 'sRGB'
     for (int i = 0; i < 12; ++i) Put32(b, 0);  // endpoints and gamma
   } else if (masks_after) {
-    for (int i = 0; i < 3; ++i) Put32(b, spec.masks[i]);
+    for (int i = 0; i < 3; ++i) Put32(b, recipe.masks[i]);
   }
-  for (std::uint32_t entry : spec.palette) Put32(b, entry);
+  for (std::uint32_t entry : recipe.palette) Put32(b, entry);
   b.insert(b.end(), pixels.begin(), pixels.end());
   return b;
 }

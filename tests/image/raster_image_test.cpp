@@ -14,7 +14,7 @@ Bytes Padded(Bytes row, std::uint8_t filler) {
 
 struct LoadCase {
   const char* name;
-  BmpSpec spec;
+  BmpRecipe recipe;
   int bits_per_pixel;
   int pitch;
   bool alpha;
@@ -28,50 +28,50 @@ std::vector<LoadCase> LoadCases() {
     // the file's padding holds 0xEE.
     const Bytes top = {1, 2, 3, 4, 5, 6, 7, 8, 9}, bottom = {11, 12, 13, 14, 15, 16, 17, 18, 19};
     LoadCase c{"24-bit, 3 wide", {}, 24, -12, false, {}};
-    c.spec.width = 3, c.spec.height = 2, c.spec.bit_count = 24;
-    c.spec.rows_bottom_up = {Padded(bottom, 0xEE), Padded(top, 0xEE)};
+    c.recipe.width = 3, c.recipe.height = 2, c.recipe.bit_count = 24;
+    c.recipe.rows_bottom_up = {Padded(bottom, 0xEE), Padded(top, 0xEE)};
     c.top_rows = {Padded(top, 0), Padded(bottom, 0)};
     cases.push_back(c);
   }
   {
     LoadCase c{"8-bit, 64 colours", {}, 8, -4, false, {}};
-    c.spec.width = 4, c.spec.height = 2, c.spec.bit_count = 8;
-    for (std::uint32_t i = 0; i < 64; ++i) c.spec.palette.push_back(0x80000000u | (i * 4) << 16 | i << 8 | (255 - i));
-    c.spec.rows_bottom_up = {{0, 1, 2, 3}, {63, 5, 10, 40}};
+    c.recipe.width = 4, c.recipe.height = 2, c.recipe.bit_count = 8;
+    for (std::uint32_t i = 0; i < 64; ++i) c.recipe.palette.push_back(0x80000000u | (i * 4) << 16 | i << 8 | (255 - i));
+    c.recipe.rows_bottom_up = {{0, 1, 2, 3}, {63, 5, 10, 40}};
     c.top_rows = {{63, 5, 10, 40}, {0, 1, 2, 3}};
     cases.push_back(c);
   }
   {
     // 10 pixels of 1 bit: 2 bytes copied per row, the file's padding 0xFF not.
     LoadCase c{"1-bit, 10 wide", {}, 1, -4, false, {}};
-    c.spec.width = 10, c.spec.height = 3, c.spec.bit_count = 1;
-    c.spec.palette = {0x00000000, 0x00FF8040};
-    c.spec.rows_bottom_up = {{0x01, 0x40, 0xFF, 0xFF}, {0xB3, 0x80, 0xFF, 0xFF}, {0xFF, 0xC0, 0xFF, 0xFF}};
+    c.recipe.width = 10, c.recipe.height = 3, c.recipe.bit_count = 1;
+    c.recipe.palette = {0x00000000, 0x00FF8040};
+    c.recipe.rows_bottom_up = {{0x01, 0x40, 0xFF, 0xFF}, {0xB3, 0x80, 0xFF, 0xFF}, {0xFF, 0xC0, 0xFF, 0xFF}};
     c.top_rows = {{0xFF, 0xC0, 0, 0}, {0xB3, 0x80, 0, 0}, {0x01, 0x40, 0, 0}};
     cases.push_back(c);
   }
   {
     // Straight ARGB is copied as it is: no premultiplying on the way.
     LoadCase c{"32-bit ARGB", {}, 32, -8, true, {}};
-    c.spec.width = 2, c.spec.height = 1, c.spec.bit_count = 32, c.spec.compression = 3, c.spec.header_size = 108;
-    c.spec.masks[0] = 0x00FF0000, c.spec.masks[1] = 0x0000FF00, c.spec.masks[2] = 0x000000FF, c.spec.masks[3] = 0xFF000000;
-    c.spec.rows_bottom_up = {{10, 20, 30, 0x80, 40, 50, 60, 0x00}};
-    c.top_rows = c.spec.rows_bottom_up;
+    c.recipe.width = 2, c.recipe.height = 1, c.recipe.bit_count = 32, c.recipe.compression = 3, c.recipe.header_size = 108;
+    c.recipe.masks[0] = 0x00FF0000, c.recipe.masks[1] = 0x0000FF00, c.recipe.masks[2] = 0x000000FF, c.recipe.masks[3] = 0xFF000000;
+    c.recipe.rows_bottom_up = {{10, 20, 30, 0x80, 40, 50, 60, 0x00}};
+    c.top_rows = c.recipe.rows_bottom_up;
     cases.push_back(c);
   }
   {
     LoadCase c{"16-bit 5-6-5", {}, 16, -4, false, {}};
-    c.spec.width = 2, c.spec.height = 1, c.spec.bit_count = 16, c.spec.compression = 3;
-    c.spec.masks[0] = 0xF800, c.spec.masks[1] = 0x07E0, c.spec.masks[2] = 0x001F;
-    c.spec.rows_bottom_up = {{0x00, 0xF8, 0xE0, 0x07}};
-    c.top_rows = c.spec.rows_bottom_up;
+    c.recipe.width = 2, c.recipe.height = 1, c.recipe.bit_count = 16, c.recipe.compression = 3;
+    c.recipe.masks[0] = 0xF800, c.recipe.masks[1] = 0x07E0, c.recipe.masks[2] = 0x001F;
+    c.recipe.rows_bottom_up = {{0x00, 0xF8, 0xE0, 0x07}};
+    c.top_rows = c.recipe.rows_bottom_up;
     cases.push_back(c);
   }
   {
     LoadCase c{"16-bit 5-5-5", {}, 16, -4, false, {}};
-    c.spec.width = 2, c.spec.height = 1, c.spec.bit_count = 16;
-    c.spec.rows_bottom_up = {{0x00, 0x7C, 0x1F, 0x00}};
-    c.top_rows = c.spec.rows_bottom_up;
+    c.recipe.width = 2, c.recipe.height = 1, c.recipe.bit_count = 16;
+    c.recipe.rows_bottom_up = {{0x00, 0x7C, 0x1F, 0x00}};
+    c.top_rows = c.recipe.rows_bottom_up;
     cases.push_back(c);
   }
   return cases;
@@ -83,11 +83,11 @@ TEST_F(RasterImageLoad, CopiesRowsOfFormatsTheSectionHolds) {
   for (const LoadCase& c : LoadCases()) {
     SCOPED_TRACE(c.name);
     const std::string path = Path("picture");  // no extension: the content decides
-    WriteFile(path, MakeBmp(c.spec));
+    WriteFile(path, MakeBmp(c.recipe));
     CRasterImage image;
     ASSERT_HR_OK(image.Load(path.c_str()));
-    EXPECT_EQ(image.GetWidth(), c.spec.width);
-    EXPECT_EQ(image.GetHeight(), c.spec.height);
+    EXPECT_EQ(image.GetWidth(), c.recipe.width);
+    EXPECT_EQ(image.GetHeight(), c.recipe.height);
     EXPECT_EQ(image.GetBitsPerPixel(), c.bits_per_pixel);
     EXPECT_EQ(image.GetPitch(), c.pitch);
     EXPECT_EQ(image.HasAlpha(), c.alpha);
@@ -103,7 +103,7 @@ TEST_F(RasterImageLoad, CopiesRowsOfFormatsTheSectionHolds) {
     gdi::DIBSECTION description;
     ASSERT_EQ(gdi::GetObject(section, sizeof description, &description), static_cast<int>(sizeof description));
     if (c.bits_per_pixel == 16) {
-      const bool is565 = c.spec.compression == 3;
+      const bool is565 = c.recipe.compression == 3;
       EXPECT_EQ(description.dsBmih.biCompression, is565 ? gdi::BI_BITFIELDS : gdi::BI_RGB);
       EXPECT_EQ(description.dsBitfields[1], is565 ? 0x07E0u : 0x03E0u);
     }
@@ -113,7 +113,7 @@ TEST_F(RasterImageLoad, CopiesRowsOfFormatsTheSectionHolds) {
         SCOPED_TRACE(i);
         const gdi::RGBQUAD& entry = section->ColorTable()[i];
         const std::uint32_t expected =
-            static_cast<std::size_t>(i) < c.spec.palette.size() ? c.spec.palette[static_cast<std::size_t>(i)] & 0xFFFFFF : 0;
+            static_cast<std::size_t>(i) < c.recipe.palette.size() ? c.recipe.palette[static_cast<std::size_t>(i)] & 0xFFFFFF : 0;
         EXPECT_EQ(entry.rgbBlue, expected & 0xFF);
         EXPECT_EQ(entry.rgbGreen, (expected >> 8) & 0xFF);
         EXPECT_EQ(entry.rgbRed, (expected >> 16) & 0xFF);
@@ -204,10 +204,10 @@ void ExpectEmpty(const CRasterImage& image) {
 }
 
 TEST_F(RasterImageLoad, FailedLoadLeavesTheObjectUsable) {
-  BmpSpec spec;
-  spec.width = 1, spec.height = 1;
-  spec.rows_bottom_up = {{1, 2, 3, 0}};
-  const Bytes good = MakeBmp(spec);
+  BmpRecipe recipe;
+  recipe.width = 1, recipe.height = 1;
+  recipe.rows_bottom_up = {{1, 2, 3, 0}};
+  const Bytes good = MakeBmp(recipe);
   WriteFile(Path("good.bmp"), good);
   WriteFile(Path("text.bmp"), Bytes{'h', 'e', 'l', 'l', 'o'});
   WriteFile(Path("truncated.bmp"), Bytes(good.begin(), good.begin() + 30));

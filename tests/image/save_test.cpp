@@ -77,10 +77,10 @@ class SaveFile : public TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    BmpSpec spec;
-    spec.width = 3, spec.height = 2, spec.bit_count = 24;
-    spec.rows_bottom_up = {{11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}};
-    WriteFile(Path("source.bmp"), MakeBmp(spec));
+    BmpRecipe recipe;
+    recipe.width = 3, recipe.height = 2, recipe.bit_count = 24;
+    recipe.rows_bottom_up = {{11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}};
+    WriteFile(Path("source.bmp"), MakeBmp(recipe));
     ASSERT_HR_OK(image_.Load(Path("source.bmp").c_str()));
     ASSERT_EQ(::mkdir(Path("out.old").c_str(), 0700), 0);
   }
@@ -188,29 +188,29 @@ TEST_F(SaveFile, ReplacesAnExistingFileWholeWithTheUmasksMode) {
 }
 
 TEST_F(SaveFile, KeepsLayoutPaletteAndAlpha) {
-  BmpSpec indexed;
+  BmpRecipe indexed;
   indexed.width = 4, indexed.height = 1, indexed.bit_count = 8;
   for (std::uint32_t i = 0; i < 16; ++i) indexed.palette.push_back(i * 0x0F0F0F);
   indexed.rows_bottom_up = {{0, 5, 9, 15}};
-  BmpSpec argb;
+  BmpRecipe argb;
   argb.width = 2, argb.height = 1, argb.bit_count = 32, argb.compression = 3, argb.header_size = 108;
   argb.masks[0] = 0xFF0000, argb.masks[1] = 0xFF00, argb.masks[2] = 0xFF, argb.masks[3] = 0xFF000000;
   argb.rows_bottom_up = {{10, 20, 30, 0x80, 40, 50, 60, 0xFF}};
-  BmpSpec rgb565;
+  BmpRecipe rgb565;
   rgb565.width = 2, rgb565.height = 1, rgb565.bit_count = 16, rgb565.compression = 3;
   rgb565.masks[0] = 0xF800, rgb565.masks[1] = 0x07E0, rgb565.masks[2] = 0x001F;
   rgb565.rows_bottom_up = {{0x00, 0xF8, 0xE0, 0x07}};
-  struct Case { const char* name; BmpSpec spec; const char* out; };
+  struct Case { const char* name; BmpRecipe recipe; const char* out; };
   const Case cases[] = {{"8-bit", indexed, "i.bmp"}, {"ARGB to BMP", argb, "a.bmp"}, {"ARGB to PNG", argb, "a.png"},
                         {"5-6-5", rgb565, "c.bmp"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile(Path("in"), MakeBmp(c.spec));
+    WriteFile(Path("in"), MakeBmp(c.recipe));
     CRasterImage original;
     ASSERT_HR_OK(original.Load(Path("in").c_str()));
     ASSERT_HR_OK(original.Save(Path(c.out).c_str(), codec::kGuidNull));
     ExpectSameRows(Path(c.out), original);
-    if (c.spec.bit_count == 8) {
+    if (c.recipe.bit_count == 8) {
       CRasterImage copy;
       ASSERT_HR_OK(copy.Load(Path(c.out).c_str()));
       for (int i = 0; i < 16; ++i) {

@@ -13,10 +13,10 @@ class ImageCodecSession : public TempFolderTest {};
 
 TEST_F(ImageCodecSession, StartsOnFirstUseAndStopsWithTheLastObject) {
   ASSERT_EQ(CodecSession::LiveCount(), 0) << "another test left an image object alive";
-  BmpSpec spec;
-  spec.width = 1, spec.height = 1;
-  spec.rows_bottom_up = {{1, 2, 3, 0}};
-  WriteFile(Path("a.bmp"), MakeBmp(spec));
+  BmpRecipe recipe;
+  recipe.width = 1, recipe.height = 1;
+  recipe.rows_bottom_up = {{1, 2, 3, 0}};
+  WriteFile(Path("a.bmp"), MakeBmp(recipe));
   CodecSession::Stop();
   {
     auto first = std::make_unique<CRasterImage>();
