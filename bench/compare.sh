@@ -88,7 +88,8 @@ vips_single() {
   local w h; w=$(vipsheader -f width "$t"); h=$(vipsheader -f height "$t")
   vips black "$OUT/../b.v" "$w" "$h" --bands 3
   vips linear "$OUT/../b.v" "$OUT/../white.v" 0 255 --uchar
-  vips bandjoin "$OUT/../white.v $OUT/../a.v" "$OUT/../overlay.v"
+  vips bandjoin "$OUT/../white.v $OUT/../a.v" "$OUT/../rgba.v"
+  vips copy "$OUT/../rgba.v" "$OUT/../overlay.v" --interpretation srgb
   for f in "$photos"/*.jpg; do
     local fw fh; fw=$(vipsheader -f width "$f"); fh=$(vipsheader -f height "$f")
     vips composite2 "$f" "$OUT/../overlay.v" "$OUT/$(basename "$f")[Q=$quality]" over \
