@@ -1,6 +1,11 @@
 #include "platform/codec/bitmap.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/codec/pixel_convert.h"
@@ -15,6 +20,34 @@ bool FitsDecodeBudget(std::uint64_t width, std::uint64_t height, PixelFormat for
   const std::uint64_t row = (width * static_cast<std::uint64_t>(bits) + 31) / 32 * 4;
   return row * height <= kMaxDecodedBytes;
 }
+
+namespace {
+
+// Zeroes `bytes` of new pixel memory without making it resident. A file may claim a picture as
+// large as the budget in a few bytes and end before its first row; writing zeroes over the
+// whole picture would take all of that memory only to throw it away. The whole pages inside
+// the block are given back instead: private anonymous memory (the heap, and the mappings
+// large blocks come from) reads as zeroes after MADV_DONTNEED and takes memory again only
+// where a decoder writes. The partial pages at either end are zeroed by hand.
+void ZeroPixels(std::uint8_t* pixels, std::size_t bytes) {
+  constexpr std::size_t kGiveBackFrom = std::size_t{1} << 20;
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (bytes < kGiveBackFrom || page_size <= 0) {
+    std::memset(pixels, 0, bytes);
+    return;
+  }
+  const std::size_t page = static_cast<std::size_t>(page_size);
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(pixels);
+  const std::uintptr_t first = (start + page - 1) / page * page;
+  const std::uintptr_t last = (start + bytes) / page * page;
+  std::memset(pixels, 0, first - start);
+  std::memset(reinterpret_cast<std::uint8_t*>(last), 0, start + bytes - last);
+  if (::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0) {
+    std::memset(reinterpret_cast<std::uint8_t*>(first), 0, last - first);
+  }
+}
+
+}  // namespace
 
 Bitmap::~Bitmap() = default;
 
@@ -36,8 +69,9 @@ Status Bitmap::Create(int width, int height, PixelFormat format, std::unique_ptr
   }
   const std::uint64_t stride = (static_cast<std::uint64_t>(width) * GetPixelFormatSize(format) + 31) / 32 * 4;
   const std::uint64_t bytes = stride * static_cast<std::uint64_t>(height);
-  std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[bytes]());
+  std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[bytes]);
   if (!pixels) return Status::OutOfMemory;
+  ZeroPixels(pixels.get(), bytes);
   std::unique_ptr<Bitmap> bitmap(new (std::nothrow) Bitmap());
   if (!bitmap) return Status::OutOfMemory;
   bitmap->width_ = width;

@@ -20,7 +20,13 @@ struct BitmapData;
 // Largest decoded picture a decoder accepts, checked from the header before any pixel memory is
 // taken: each side at most kMaxDimension and the decoded pixels at most kMaxDecodedBytes.
 inline constexpr std::uint32_t kMaxDimension = 65535;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Fuzzing builds (fuzz/) run under a 1 GB memory limit with the sanitizers' overhead on top:
+// there the budget is 64 MiB, so a picture the normal budget allows is not taken for a leak.
+inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{1} << 26;
+#else
 inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{1} << 30;
+#endif
 
 // True when a width x height picture in `format` fits the budget above (a zero side does not:
 // it is no picture at all).
