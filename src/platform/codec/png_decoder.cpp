@@ -39,12 +39,14 @@ void ReadFromMemory(png_structp png, png_bytep out, std::size_t length) {
 // The bytes libpng is shown: the file up to the first chunk that claims more bytes than remain.
 // libpng takes (and zero-fills) a buffer of an ancillary chunk's declared length before reading
 // it, so a few damaged length bytes would otherwise cost up to 2 GB; cut there, the file reads as
-// truncated at that chunk instead.
+// truncated at that chunk instead. A tail too short for a whole chunk is cut too: its length and
+// type (8 bytes) are enough for libpng to take the buffer.
 std::size_t PlausibleLength(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kSignatureBytes = 8;
   constexpr std::size_t kChunkOverhead = 12;  // length, type, CRC
   std::size_t at = kSignatureBytes;
-  while (at < size && size - at >= kChunkOverhead) {
+  while (at < size) {
+    if (size - at < kChunkOverhead) return at;
     const std::uint32_t length = std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 |
                                  std::uint32_t{data[at + 2]} << 8 | data[at + 3];
     if (length > size - at - kChunkOverhead) return at;
