@@ -172,11 +172,17 @@ Status DecodeRgba(TIFF* tif, const Layout& l, int orientation, std::unique_ptr<B
   std::unique_ptr<Bitmap> bitmap;
   const Status status = Bitmap::Create(static_cast<int>(l.width), static_cast<int>(l.height), format, &bitmap);
   if (status != Status::Ok) return status;
-  std::vector<std::uint32_t> raster(std::size_t{l.width} * l.height);
+  // libtiff's raster: one 32-bit word per pixel, held in a bitmap of 32-bit pixels (whose rows
+  // have no padding) so that a file ending early costs only the rows it filled.
+  std::unique_ptr<Bitmap> raster_bitmap;
+  const Status raster_status =
+      Bitmap::Create(static_cast<int>(l.width), static_cast<int>(l.height), kPixelFormat32bppARGB, &raster_bitmap);
+  if (raster_status != Status::Ok) return raster_status;
+  auto* raster = reinterpret_cast<std::uint32_t*>(raster_bitmap->Scan0());
   // Asking for the file's own orientation keeps the rows in stored order, as the direct path does.
-  if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), orientation, 1)) return Status::GenericError;
+  if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster, orientation, 1)) return Status::GenericError;
   for (std::uint32_t y = 0; y < l.height; ++y) {
-    const std::uint32_t* in = raster.data() + std::size_t{y} * l.width;
+    const std::uint32_t* in = raster + std::size_t{y} * l.width;
     std::uint8_t* row = bitmap->Row(static_cast<int>(y));
     for (std::uint32_t x = 0; x < l.width; ++x) {
       *row++ = static_cast<std::uint8_t>(TIFFGetB(in[x]));
