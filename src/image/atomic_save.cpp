@@ -51,6 +51,13 @@ std::string PartialFileTemplate(const std::string& path) {
   return folder + "." + name + kPartialSuffix;
 }
 
+bool IsPartialFileName(const std::string& name) {
+  constexpr std::size_t kPlaceholders = 6;  // the X's that mkstemp fills in
+  const std::size_t marker = std::strlen(kPartialSuffix) - kPlaceholders;
+  if (name.size() < 1 + marker + kPlaceholders || name[0] != '.') return false;
+  return name.compare(name.size() - kPlaceholders - marker, marker, kPartialSuffix, marker) == 0;
+}
+
 HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid) {
   std::string temporary = PartialFileTemplate(path);
   const int fd = ::mkstemp(temporary.data());
