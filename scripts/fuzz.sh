@@ -43,10 +43,9 @@ done
 # six times, so it gets shorter ones.
 max_len() { [ "$1" = raster_image ] && echo 32768 || echo 65536; }
 
-# One allocation may take at most 256 MB and a refused one returns null: pictures the decode
-# budget still allows (up to 1 GiB) then take the decoders' out-of-memory paths instead of
-# tripping the 1 GB RSS limit, and those paths get fuzzed too.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:max_allocation_size_mb=256
+# The fuzzing build's decode budget is small enough that no picture it allows comes near the
+# 1 GB limit; an allocation that passes the limit anyway is a finding.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TMPDIR
 TMPDIR=$(mktemp -d)
