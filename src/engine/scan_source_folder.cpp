@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/per_file_steps.h"
+#include "image/atomic_save.h"
 #include "image/raster_image.h"
 #include "platform/shell/shell.h"
 
@@ -76,6 +77,8 @@ void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindo
     std::vector<const shell::FolderEntry*> candidates;
     for (const shell::FolderEntry& entry : entries) {
       if (entry.is_directory || entry.name == "." || entry.name == "..") continue;
+      // A save's temporary file (the target may be this folder) is no input, even complete.
+      if (IsPartialFileName(entry.name)) continue;
       candidates.push_back(&entry);
     }
     if (jobs <= 1 || candidates.size() <= 1) {
