@@ -1,0 +1,332 @@
+// Hostile picture files: headers that claim gigantic pictures, the damaged files of the BMP Suite
+// and PngSuite, truncated copies of every good file and good headers over random bodies. Each is
+// decoded in a child process with an alarm, so a crash or a hang shows as the child's end and
+// names the input; each must give a failure status or a clean picture.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "image/raster_image.h"
+#include "platform/codec/codec.h"
+#include "reliability/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+const fs::path kCorpus = PICTORA_CORPUS_DIR;
+
+Bytes ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put(Bytes& out, std::initializer_list<int> bytes) {
+  for (int b : bytes) out.push_back(static_cast<std::uint8_t>(b));
+}
+void PutBig32(Bytes& out, std::uint32_t v) { Put(out, {int(v >> 24), int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)}); }
+void PutLittle16(Bytes& out, unsigned v) { Put(out, {int(v & 0xFF), int(v >> 8 & 0xFF)}); }
+void PutLittle32(Bytes& out, std::uint32_t v) { PutLittle16(out, v & 0xFFFF), PutLittle16(out, v >> 16); }
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void PngChunk(Bytes& out, const char* type, const Bytes& body) {
+  PutBig32(out, static_cast<std::uint32_t>(body.size()));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), body.begin(), body.end());
+  PutBig32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+// A PNG whose header claims width x height RGB pixels, with a little image data.
+Bytes PngClaiming(std::uint32_t width, std::uint32_t height) {
+  Bytes out;
+  Put(out, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+  Bytes header;
+  PutBig32(header, width), PutBig32(header, height), Put(header, {8, 2, 0, 0, 0});
+  PngChunk(out, "IHDR", header);
+  PngChunk(out, "IDAT", {0x78, 0x9C, 0x63, 0x60, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01});
+  PngChunk(out, "IEND", {});
+  return out;
+}
+
+// A PNG header whose last bytes start a chunk that claims `length` bytes: too few bytes are left
+// for the whole chunk, enough for its length and type.
+Bytes PngEndingInAChunkClaiming(std::uint32_t length) {
+  Bytes out = PngClaiming(32, 32);
+  out.resize(8 + 25);  // signature and IHDR
+  PutBig32(out, length);
+  out.insert(out.end(), {'i', 'T', 'X', 't', 0x7D, 0x60, 0x82});
+  return out;
+}
+
+// A GIF with a logical screen of screen_w x screen_h and one frame of frame_w x frame_h at
+// (left, top), a two-entry colour map and a few bytes of image data.
+Bytes GifClaiming(unsigned screen_w, unsigned screen_h, unsigned left, unsigned top, unsigned frame_w, unsigned frame_h) {
+  Bytes out;
+  Put(out, {'G', 'I', 'F', '8', '9', 'a'});
+  PutLittle16(out, screen_w), PutLittle16(out, screen_h), Put(out, {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF});
+  Put(out, {0x2C});
+  PutLittle16(out, left), PutLittle16(out, top), PutLittle16(out, frame_w), PutLittle16(out, frame_h), Put(out, {0});
+  Put(out, {2, 2, 0x4C, 0x01, 0, 0x3B});
+  return out;
+}
+
+struct TiffEntry {
+  unsigned tag, type;
+  std::uint32_t value;
+};
+
+// A little-endian TIFF whose first directory holds `entries` (one value each), with 16 bytes of
+// strip data at offset 200.
+Bytes TiffWith(std::initializer_list<TiffEntry> entries) {
+  Bytes out;
+  Put(out, {'I', 'I', 42, 0});
+  PutLittle32(out, 8);
+  PutLittle16(out, static_cast<unsigned>(entries.size()));
+  for (const TiffEntry& e : entries) PutLittle16(out, e.tag), PutLittle16(out, e.type), PutLittle32(out, 1), PutLittle32(out, e.value);
+  PutLittle32(out, 0);
+  out.resize(216, 0x55);
+  return out;
+}
+
+// Claims width x height 8-bit grey pixels, uncompressed, in one strip.
+Bytes TiffClaiming(std::uint32_t width, std::uint32_t height) {
+  return TiffWith({{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                   {273, 4, 200}, {277, 3, 1}, {278, 4, height}, {279, 4, 16}});
+}
+
+// Claims width x height LZW-compressed RGB pixels of one bit per sample (read through libtiff's
+// RGBA reader), in strips of 105 rows of which only the first has data.
+Bytes TiffRgbaClaiming(std::uint32_t width, std::uint32_t height) {
+  return TiffWith({{256, 4, width}, {257, 4, height}, {259, 3, 5}, {262, 3, 2}, {273, 4, 200},
+                   {277, 3, 3}, {278, 4, 105}, {279, 4, 16}});
+}
+
+// A baseline JPEG header of width x height with three components, its tables and a scan start.
+Bytes JpegClaiming(unsigned width, unsigned height) {
+  Bytes out;
+  Put(out, {0xFF, 0xD8});
+  Put(out, {0xFF, 0xDB, 0x00, 0x43, 0x00});
+  for (int i = 0; i < 64; ++i) out.push_back(1);
+  Put(out, {0xFF, 0xC0, 0x00, 0x11, 0x08, int(height >> 8), int(height & 0xFF), int(width >> 8), int(width & 0xFF), 3,
+            1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
+  // One DC and one AC table with a single one-bit code each.
+  for (int table : {0x00, 0x10}) {
+    Put(out, {0xFF, 0xC4, 0x00, 0x14, table, 1});
+    for (int i = 0; i < 15; ++i) out.push_back(0);
+    out.push_back(0);
+  }
+  Put(out, {0xFF, 0xDA, 0x00, 0x0C, 3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0});
+  for (int i = 0; i < 64; ++i) out.push_back(0);
+  Put(out, {0xFF, 0xD9});
+  return out;
+}
+
+// AddressSanitizer keeps one shadow byte for every eight bytes allocated, touched or not: where
+// it runs, a picture within the decode budget costs up to that much on top.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kSanitizerShadowKb = static_cast<long>(codec::kMaxDecodedBytes / 8 / 1024);
+#else
+constexpr long kSanitizerShadowKb = 0;
+#endif
+constexpr long kMemoryLimitKb = 100 * 1024 + kSanitizerShadowKb;
+
+// The calling process's peak address-space size so far (VmPeak), in kilobytes; -1 when unknown.
+long PeakAddressSpaceKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmPeak:", 0) == 0) return std::strtol(line.c_str() + 7, nullptr, 10);
+  return -1;
+}
+
+TEST(ReliabilityHostileFiles, DecompressionBombsAreRefusedWithLittleMemory) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    // Whether the claimed picture fits the decode budget, so that its memory may be asked for
+    // (and must then cost nothing until the decoder writes it); otherwise the claim is refused
+    // before any memory is asked for.
+    bool within_budget;
+  };
+  // GIF and JPEG sides are 16 bits: they claim the most they can.
+  const Case cases[] = {
+      {"PNG 100000 x 100000", PngClaiming(100000, 100000), false},
+      {"PNG 60000 x 60000", PngClaiming(60000, 60000), false},
+      {"PNG ending in the start of a 1 GiB chunk", PngEndingInAChunkClaiming(0x40000039), false},
+      {"GIF 65535 x 65535", GifClaiming(65535, 65535, 0, 0, 65535, 65535), false},
+      {"GIF frame far off a small screen", GifClaiming(13, 7, 0, 61696, 3328, 1792), true},
+      {"TIFF 100000 x 100000", TiffClaiming(100000, 100000), false},
+      {"TIFF 60000 x 60000", TiffClaiming(60000, 60000), false},
+      {"TIFF of compressed strips claiming 1793 x 47879", TiffRgbaClaiming(1793, 47879), true},
+      {"JPEG 65535 x 65535", JpegClaiming(65535, 65535), false},
+  };
+  std::string folder = (fs::temp_directory_path() / "pictora-bombs-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder + "/bomb";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+    struct Growth {
+      long resident_kb = -1;
+      long address_space_kb = -1;
+    } growth;
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const ChildOutcome outcome = RunInChild(
+        [&] {
+          const long resident = PeakRssKb();
+          const long address_space = PeakAddressSpaceKb();
+          CRasterImage image;
+          const bool loaded = SUCCEEDED(image.Load(path.c_str()));
+          const Growth measured = {PeakRssKb() - resident, PeakAddressSpaceKb() - address_space};
+          (void)!::write(pipe_fds[1], &measured, sizeof measured);
+          return loaded ? 1 : 0;
+        },
+        {.time_limit_seconds = 30});
+    ::close(pipe_fds[1]);
+    ASSERT_EQ(::read(pipe_fds[0], &growth, sizeof growth), static_cast<ssize_t>(sizeof growth));
+    ::close(pipe_fds[0]);
+    ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal;
+    EXPECT_EQ(outcome.status, 0) << "the picture was loaded";
+    EXPECT_LT(growth.resident_kb, kMemoryLimitKb) << "peak resident memory grew by " << growth.resident_kb << " KB";
+    if (!c.within_budget) {
+      EXPECT_LT(growth.address_space_kb, 100 * 1024) << "memory asked for: " << growth.address_space_kb << " KB";
+    }
+  }
+  fs::remove_all(folder);
+}
+
+struct Input {
+  std::string what;
+  Bytes bytes;
+};
+
+// Decodes every input in a child with a time limit. The child notes the index of the input it
+// starts on in memory shared with the parent, so that a crash or a hang names the input.
+void DecodeAllInChild(const std::vector<Input>& inputs) {
+  void* shared = ::mmap(nullptr, sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* current = static_cast<volatile std::uint32_t*>(shared);
+  *current = UINT32_MAX;
+  const ChildOutcome outcome = RunInChild(
+      [&] {
+        for (std::uint32_t i = 0; i < inputs.size(); ++i) {
+          *current = i;
+          std::unique_ptr<codec::Bitmap> bitmap;
+          if (codec::CreateBitmapFromMemory(inputs[i].bytes.data(), inputs[i].bytes.size(), &bitmap) != codec::Status::Ok)
+            continue;
+          // A clean decode reads back whole.
+          codec::BitmapData data;
+          if (codec::BitmapLockBits(*bitmap, nullptr, codec::kImageLockModeRead, codec::kPixelFormat32bppARGB, &data) ==
+              codec::Status::Ok) {
+            const auto* bottom_row = static_cast<const std::uint8_t*>(data.Scan0) +
+                                     static_cast<std::ptrdiff_t>(data.Height - 1) * data.Stride;
+            volatile std::uint8_t last = bottom_row[data.Width * 4 - 1];
+            (void)last;
+            codec::BitmapUnlockBits(*bitmap, &data);
+          }
+        }
+        return 0;
+      },
+      {.time_limit_seconds = 240});
+  const std::uint32_t last = *current;
+  ::munmap(shared, sizeof(std::uint32_t));
+  const std::string at = last < inputs.size() ? inputs[last].what : "(none)";
+  EXPECT_TRUE(outcome.exited && outcome.status == 0)
+      << "the child ended by signal " << outcome.signal << " while decoding " << at;
+  EXPECT_EQ(last + 1, inputs.size());
+}
+
+std::vector<fs::path> FilesOf(const fs::path& folder, const std::string& prefix = "") {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    const std::string extension = entry.path().extension().string();
+    if ((extension == ".bmp" || extension == ".png") && name.rfind(prefix, 0) == 0) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(ReliabilityHostileFiles, DamagedSuiteFilesFailOrDecodeCleanly) {
+  std::vector<Input> inputs;
+  for (const fs::path& path : FilesOf(kCorpus / "bmpsuite" / "b")) inputs.push_back({path.string(), ReadAll(path)});
+  const std::size_t bmp_count = inputs.size();
+  for (const fs::path& path : FilesOf(kCorpus / "pngsuite", "x")) inputs.push_back({path.string(), ReadAll(path)});
+  ASSERT_GT(bmp_count, 10u);
+  ASSERT_GT(inputs.size() - bmp_count, 10u);
+  DecodeAllInChild(inputs);
+
+  // Through the raster image too, from the files themselves; the PngSuite x files are all
+  // broken and must be refused.
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(inputs[i].what);
+    CRasterImage image;
+    const HRESULT hr = image.Load(inputs[i].what.c_str());
+    if (i >= bmp_count) {
+      EXPECT_TRUE(FAILED(hr));
+    }
+  }
+}
+
+std::vector<fs::path> GoodCorpusFiles() {
+  std::vector<fs::path> files;
+  for (const char* folder : {"g", "q"})
+    for (const fs::path& path : FilesOf(kCorpus / "bmpsuite" / folder)) files.push_back(path);
+  for (const fs::path& path : FilesOf(kCorpus / "pngsuite"))
+    if (path.filename().string()[0] != 'x') files.push_back(path);
+  return files;
+}
+
+TEST(ReliabilityHostileFiles, TruncatedCopiesOfGoodFilesFailOrDecodeCleanly) {
+  std::vector<Input> inputs;
+  for (const fs::path& path : GoodCorpusFiles()) {
+    const Bytes whole = ReadAll(path);
+    for (std::size_t length : {std::size_t{1}, std::size_t{8}, std::size_t{20}, std::size_t{33}, std::size_t{60},
+                               whole.size() / 3, whole.size() / 2, whole.size() - 1}) {
+      if (length == 0 || length >= whole.size()) continue;
+      inputs.push_back({path.string() + " cut to " + std::to_string(length), Bytes(whole.begin(), whole.begin() + length)});
+    }
+  }
+  ASSERT_GT(inputs.size(), 1000u);
+  DecodeAllInChild(inputs);
+}
+
+TEST(ReliabilityHostileFiles, GoodHeadersOverRandomBodiesFailOrDecodeCleanly) {
+  constexpr std::size_t kHeaderBytes = 64;
+  std::mt19937 random(20261218);
+  std::vector<Input> inputs;
+  for (const fs::path& path : GoodCorpusFiles()) {
+    Bytes file = ReadAll(path);
+    if (file.size() <= kHeaderBytes) continue;
+    for (int variant = 0; variant < 2; ++variant) {
+      for (std::size_t i = kHeaderBytes; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(random());
+      inputs.push_back({path.string() + " random body " + std::to_string(variant), file});
+    }
+  }
+  ASSERT_GT(inputs.size(), 300u);
+  DecodeAllInChild(inputs);
+}
+
+}  // namespace
