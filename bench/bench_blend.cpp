@@ -6,26 +6,12 @@
 #include <cmath>
 #include <memory>
 
+#include "bench_support.h"
 #include "platform/gdi/dc.h"
 
 namespace {
 
-struct Canvas {
-  std::unique_ptr<gdi::Dc> dc = gdi::Dc::CreateCompatibleDC(nullptr);
-  gdi::HBITMAP bitmap;
-
-  Canvas(int width, int height, int bits) {
-    gdi::BITMAPINFO info;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biBitCount = static_cast<std::uint16_t>(bits);
-    bitmap = gdi::CreateDIBSection(nullptr, &info, gdi::DIB_RGB_COLORS, nullptr);
-    dc->SelectObject(bitmap);
-    std::uint8_t* bytes = bitmap->Bits();
-    const std::size_t size = static_cast<std::size_t>(bitmap->RowBytes()) * height;
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
-  }
-};
+using bench::Canvas;
 
 gdi::BLENDFUNCTION Constant(std::uint8_t alpha) {
   gdi::BLENDFUNCTION blend;

@@ -17,39 +17,16 @@
 #include "engine/scan_source_folder.h"
 #include "engine/stamp_settings.h"
 #include "engine/stamp_window.h"
+#include "bench_support.h"
 #include "platform/codec/codec.h"
 
 namespace {
 
+using bench::ResetPeak;
+using bench::SilentWindow;
+using bench::StatusKilobytes;
+
 constexpr double kMegabyte = 1e6;
-
-class SilentWindow : public StampWindow {
- public:
-  bool TakeInputs() override { return true; }
-  void SetItemText(int, const std::string&) override {}
-  void SetProgress(int) override {}
-  int MessageBox(const std::string&, const std::string&, unsigned) override { return kIdOk; }
-  void SetFocus(int) override {}
-  void EnableItem(int, bool) override {}
-  bool IsAngleEditEnabled() override { return false; }
-  void OpenFolder(const std::string&) override {}
-};
-
-// A kB figure of /proc/self/status ("VmHWM", "VmRSS"); -1 when unreadable.
-long StatusKilobytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-  return -1;
-}
-
-// Resets the peak-RSS mark, so that the figure covers the scans and not the making of the input.
-bool ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  return static_cast<bool>(clear.flush());
-}
 
 // The bytes of a 16 x 16 BMP, written by the codec layer.
 std::string SmallPicture(const std::string& scratch) {

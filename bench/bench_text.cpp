@@ -8,30 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "bench_support.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 
 namespace {
 
+using bench::Canvas;
+
 constexpr int kWidth = 6000, kHeight = 4000;
 const std::string kText = "Pictora 水印";
-
-struct Canvas {
-  std::unique_ptr<gdi::Dc> dc = gdi::Dc::CreateCompatibleDC(nullptr);
-  gdi::HBITMAP bitmap;
-
-  Canvas(int width, int height, int bits) {
-    gdi::BITMAPINFO info;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biBitCount = static_cast<std::uint16_t>(bits);
-    bitmap = gdi::CreateDIBSection(nullptr, &info, gdi::DIB_RGB_COLORS, nullptr);
-    dc->SelectObject(bitmap);
-    std::uint8_t* bytes = bitmap->Bits();
-    const std::size_t size = static_cast<std::size_t>(bitmap->RowBytes()) * height;
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
-  }
-};
 
 gdi::HFONT TurnedFont(int escapement) {
   gdi::LOGFONT description;
