@@ -11,21 +11,6 @@
 
 namespace {
 
-bool FindEncoder(const char16_t* description, codec::Guid* clsid) {
-  std::uint32_t count = 0, size = 0;
-  if (codec::GetImageEncodersSize(&count, &size) != codec::Status::Ok) return false;
-  std::vector<std::uint8_t> block(size);
-  auto* list = reinterpret_cast<codec::ImageCodecInfo*>(block.data());
-  if (codec::GetImageEncoders(count, size, list) != codec::Status::Ok) return false;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (std::u16string_view(list[i].FormatDescription) == description) {
-      *clsid = list[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
-
 // A sky fading from blue to pale, green hills along a sine curve, a sun in the corner.
 void Paint(codec::Bitmap& bitmap, double phase) {
   const int w = bitmap.Width(), h = bitmap.Height();
@@ -72,7 +57,7 @@ int main(int argc, char** argv) {
   for (const Sample& sample : kSamples) {
     codec::Guid clsid;
     std::unique_ptr<codec::Bitmap> bitmap;
-    if (!FindEncoder(sample.format, &clsid) ||
+    if (!codec::FindEncoderByDescription(sample.format, &clsid) ||
         codec::Bitmap::Create(sample.width, sample.height, codec::kPixelFormat24bppRGB, &bitmap) !=
             codec::Status::Ok) {
       std::fprintf(stderr, "make_sample: cannot prepare %s\n", sample.name);

@@ -39,21 +39,6 @@ class Capture {
   std::FILE* file_;
 };
 
-bool EncoderFor(const char16_t* description, codec::Guid* clsid) {
-  std::uint32_t count = 0, size = 0;
-  if (codec::GetImageEncodersSize(&count, &size) != codec::Status::Ok) return false;
-  std::vector<std::uint8_t> block(size);
-  auto* list = reinterpret_cast<codec::ImageCodecInfo*>(block.data());
-  if (codec::GetImageEncoders(count, size, list) != codec::Status::Ok) return false;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (std::u16string_view(list[i].FormatDescription) == description) {
-      *clsid = list[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
-
 // Writes a width x height picture with a diagonal colour ramp.
 void WritePicture(const fs::path& path, const char16_t* format, int width, int height) {
   std::unique_ptr<codec::Bitmap> bitmap;
@@ -67,7 +52,7 @@ void WritePicture(const fs::path& path, const char16_t* format, int width, int h
     }
   }
   codec::Guid clsid;
-  ASSERT_TRUE(EncoderFor(format, &clsid));
+  ASSERT_TRUE(codec::FindEncoderByDescription(format, &clsid));
   ASSERT_EQ(codec::SaveImageToFile(*bitmap, path.c_str(), clsid, nullptr), codec::Status::Ok);
 }
 

@@ -3,6 +3,7 @@
 // through BitmapLockBits.
 #pragma once
 
+#include "support/run_unprivileged.h"
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,23 +121,6 @@ inline int MaxChannelDifference(const ArgbImage& a, const ArgbImage& b, int* fir
     }
   }
   return worst;
-}
-
-// Runs `body` without the powers of the super-user, so that file permissions apply to it: as is
-// when the tests run as an ordinary user, else in a child process that has become "nobody".
-// Returns what `body` returned, or -1 when the child could not be run.
-inline int RunUnprivileged(const std::function<int()>& body) {
-  if (::geteuid() != 0) return body();
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
-    ::_exit(body() & 0xFF);
-  }
-  int wait_status = 0;
-  if (::waitpid(child, &wait_status, 0) != child || !WIFEXITED(wait_status)) return -1;
-  const int code = WEXITSTATUS(wait_status);
-  return code == 255 ? -1 : code;
 }
 
 // A fixture with a unique temporary folder, removed after each test.

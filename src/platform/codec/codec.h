@@ -118,6 +118,10 @@ Status GetImageDecoders(std::uint32_t count, std::uint32_t size, ImageCodecInfo*
 Status GetImageEncodersSize(std::uint32_t* count, std::uint32_t* size);
 Status GetImageEncoders(std::uint32_t count, std::uint32_t size, ImageCodecInfo* encoders);
 
+// The class id of the encoder whose FormatDescription is `description` ("JPEG", "PNG", ...).
+// False when no encoder has it.
+bool FindEncoderByDescription(const char16_t* description, Guid* clsid);
+
 // --- Encoding ---------------------------------------------------------------------------------
 // Encoder parameters: only the JPEG/WebP quality (0-100) is understood.
 struct EncoderParameters {

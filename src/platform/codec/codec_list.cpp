@@ -1,6 +1,7 @@
 // The decoder and encoder lists: one self-contained block of ImageCodecInfo records followed by
 // the UTF-16 texts and signature bytes they point to.
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/codec/codec.h"
@@ -104,6 +105,21 @@ Status GetImageEncodersSize(std::uint32_t* count, std::uint32_t* size) {
 
 Status GetImageEncoders(std::uint32_t count, std::uint32_t size, ImageCodecInfo* encoders) {
   return FillList(ListKind::kEncoders, count, size, encoders);
+}
+
+bool FindEncoderByDescription(const char16_t* description, Guid* clsid) {
+  std::uint32_t count = 0, size = 0;
+  if (description == nullptr || clsid == nullptr || GetImageEncodersSize(&count, &size) != Status::Ok) return false;
+  std::vector<std::uint8_t> block(size);
+  auto* list = reinterpret_cast<ImageCodecInfo*>(block.data());
+  if (GetImageEncoders(count, size, list) != Status::Ok) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (std::u16string_view(list[i].FormatDescription) == description) {
+      *clsid = list[i].Clsid;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace codec
