@@ -35,8 +35,11 @@ std::unique_ptr<TextOverlayPass> BeginTextOverlayPass(const StampSettings& setti
 
 FileOutcome StampTextFile(TextOverlayPass& pass, const std::string& name, const LayText& lay) {
   const std::string source = SourcePathOf(pass.SourceFolder, name);
-  pass.BaseCopy.Load(source.c_str());
-  pass.TextCopy.Load(source.c_str());
+  // The text copy is the base copy's pixels copied, not a second decode: the two are then the
+  // same picture even when the file is replaced or rewritten between two reads (two decodes
+  // would blend one picture onto another and save the mix as stamped), and a copy of the rows
+  // costs a small part of a decode.
+  if (SUCCEEDED(pass.BaseCopy.Load(source.c_str()))) pass.TextCopy.LoadCopyOf(pass.BaseCopy);
 
   FileOutcome outcome;
   bool drawn = false;
@@ -45,8 +48,8 @@ FileOutcome StampTextFile(TextOverlayPass& pass, const std::string& name, const 
   {
     BitmapSelection base(*pass.BaseDc, pass.BaseCopy);
     auto text = std::make_optional<BitmapSelection>(*pass.TextDc, pass.TextCopy);
-    // Both copies must hold the file: a file that vanished between the two decodes fails like
-    // one that vanished before, rather than being saved unstamped.
+    // Both copies must hold the picture: when no memory is left for the text copy the file
+    // fails rather than being saved unstamped.
     if (base.Selected() && text->Selected()) {
       lay(pass, outcome.Width, outcome.Height);
       drawn = true;

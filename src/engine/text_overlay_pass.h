@@ -1,5 +1,5 @@
 // The passes of the two text overlays, in their three pieces. Both make the text translucent
-// without per-pixel alpha: each file is decoded twice, the text is drawn opaque onto the second
+// without per-pixel alpha: each file is held twice, the text is drawn opaque onto the second
 // copy (the text copy), and the text copy is blended onto the first (the base copy) with the
 // constant alpha. Outside the text the copies hold the same pixels, so only the text shows.
 #pragma once
@@ -31,7 +31,7 @@ struct TextOverlayPass {
   std::uint8_t Alpha = 0;
 
   CRasterImage BaseCopy;      // the file decoded; the blend destination; saved
-  CRasterImage TextCopy;      // the same file decoded again; the text is drawn on it
+  CRasterImage TextCopy;      // a copy of the base copy's picture; the text is drawn on it
   std::unique_ptr<gdi::Dc> WindowDc, BaseDc, TextDc;
   gdi::HFONT OverlayFont, PreviousFont;
   gdi::SIZE Extent;           // the text's size along its baseline, in pixels
@@ -58,9 +58,10 @@ std::unique_ptr<TextOverlayPass> BeginTiledTextPass(const StampSettings& setting
 // Draws the text onto the text copy and blends it onto the base copy of a W × H image.
 using LayText = std::function<void(TextOverlayPass& pass, int width, int height)>;
 
-// The step for one listed file shared by both: decode twice, select both copies, `lay` the text,
-// release the text copy, save the base copy as "/Text_" + name, release it. A file that does
-// not decode both times fails unwritten.
+// The step for one listed file shared by both: decode the base copy and copy it into the text
+// copy, select both, `lay` the text, release the text copy, save the base copy as
+// "/Text_" + name, release it. A file that does not decode, or whose copy cannot be made, fails
+// unwritten.
 FileOutcome StampTextFile(TextOverlayPass& pass, const std::string& name, const LayText& lay);
 
 // The two renderers' own steps for one file.

@@ -31,6 +31,13 @@ class CRasterImage {
   // decoded, no memory for the section). Does not release a bitmap already held: callers
   // Destroy() first.
   HRESULT Load(const char* path);
+  // Makes this object hold a copy of `other`'s picture: a new DIB section of the same size,
+  // pixel format, colour table and alpha, with the same pixels, and the same metadata. Two
+  // copies of one file made this way are equal by construction, whatever happens to the file in
+  // between, and cost a copy of the rows instead of a second decode. S_OK; E_FAIL with this
+  // object unchanged when `other` holds no bitmap or the section cannot be made. Like Load, does
+  // not release a bitmap already held: callers Destroy() first.
+  HRESULT LoadCopyOf(const CRasterImage& other);
   // Releases the bitmap (callers first select it out of any device context); no-op when empty.
   void Destroy();
 

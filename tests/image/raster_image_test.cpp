@@ -1,3 +1,4 @@
+#include <memory>
 #include <functional>
 
 #include "image/codec_session.h"
@@ -121,6 +122,51 @@ TEST_F(RasterImageLoad, CopiesRowsOfFormatsTheSectionHolds) {
       }
     }
   }
+}
+
+// The text overlays' second copy: every format of the table comes out as an equal, separate
+// picture (rows, padding, colour table, masks, alpha), and the copy outlives its original.
+TEST_F(RasterImageLoad, CopyHoldsTheSamePictureApart) {
+  for (const LoadCase& c : LoadCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("picture");
+    WriteFile(path, MakeBmp(c.recipe));
+    auto original = std::make_unique<CRasterImage>();
+    ASSERT_HR_OK(original->Load(path.c_str()));
+    CRasterImage copy;
+    ASSERT_HR_OK(copy.LoadCopyOf(*original));
+    EXPECT_NE(copy.GetBits(), original->GetBits());
+    EXPECT_EQ(copy.GetWidth(), original->GetWidth());
+    EXPECT_EQ(copy.GetHeight(), original->GetHeight());
+    EXPECT_EQ(copy.GetPitch(), original->GetPitch());
+    EXPECT_EQ(copy.GetBitsPerPixel(), original->GetBitsPerPixel());
+    EXPECT_EQ(copy.HasAlpha(), c.alpha);
+    EXPECT_EQ(copy.GetBitmapHandle()->AlphaInUse(), c.alpha);
+    gdi::DIBSECTION a, b;
+    ASSERT_EQ(gdi::GetObject(original->GetBitmapHandle(), sizeof a, &a), static_cast<int>(sizeof a));
+    ASSERT_EQ(gdi::GetObject(copy.GetBitmapHandle(), sizeof b, &b), static_cast<int>(sizeof b));
+    EXPECT_EQ(b.dsBmih.biHeight, a.dsBmih.biHeight);
+    EXPECT_EQ(b.dsBmih.biCompression, a.dsBmih.biCompression);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(b.dsBitfields[i], a.dsBitfields[i]);
+    const int colors = original->GetBitmapHandle()->ColorCount();
+    ASSERT_EQ(copy.GetBitmapHandle()->ColorCount(), colors);
+    EXPECT_EQ(std::memcmp(copy.GetBitmapHandle()->ColorTable(), original->GetBitmapHandle()->ColorTable(),
+                          sizeof(gdi::RGBQUAD) * static_cast<std::size_t>(colors)), 0);
+
+    // Drawing on the copy leaves the original alone; the copy stays whole without it.
+    copy.GetBits()[0] ^= 0xFF;
+    EXPECT_EQ(TopRows(*original, static_cast<std::size_t>(-c.pitch)), c.top_rows);
+    copy.GetBits()[0] ^= 0xFF;
+    original.reset();
+    EXPECT_EQ(TopRows(copy, static_cast<std::size_t>(-c.pitch)), c.top_rows);
+  }
+}
+
+TEST(RasterImageCopy, RefusesAnEmptyOriginalAndKeepsItsOwnPicture) {
+  CRasterImage empty, target;
+  EXPECT_HR(E_FAIL, target.LoadCopyOf(empty));
+  EXPECT_FALSE(target.GetBitmapHandle());
+  EXPECT_HR(E_FAIL, target.LoadCopyOf(target));
 }
 
 struct DrawCase {
