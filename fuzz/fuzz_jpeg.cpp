@@ -1,7 +1,16 @@
-// libFuzzer target: the JPEG decoder on arbitrary bytes that carry its magic.
+// libFuzzer target: the JPEG decoder on arbitrary bytes that carry its magic, and the folder
+// search's cheaper check beside it, which must give the decoder's answer on every input.
+#include <cstdlib>
+
 #include "fuzz/fuzz_support.h"
 #include "platform/codec/format_codecs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzz::DecodeOne(codec::IsJpeg, codec::DecodeJpeg, data, size);
+  if (!codec::IsJpeg(data, size)) return 0;
+  std::unique_ptr<codec::Bitmap> bitmap;
+  const codec::Status decoded = codec::DecodeJpeg(data, size, &bitmap);
+  if (decoded == codec::Status::Ok && bitmap) fuzz::TouchPixels(*bitmap);
+  // Running out of memory is the one answer the check may not share.
+  if (decoded != codec::Status::OutOfMemory && codec::ProbeJpeg(data, size) != decoded) std::abort();
+  return 0;
 }

@@ -25,8 +25,7 @@ void TryInParallel(const std::vector<std::string>& paths, int jobs, Accept accep
   const auto work = [&] {
     CRasterImage trial;
     for (std::size_t i = next++; i < paths.size(); i = next++) {
-      const bool image = SUCCEEDED(trial.Load(paths[i].c_str()));
-      trial.Destroy();
+      const bool image = SUCCEEDED(trial.CheckLoad(paths[i].c_str()));
       {
         std::lock_guard<std::mutex> lock(mutex);
         answers[i] = image ? kImage : kNotImage;
@@ -85,9 +84,9 @@ void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindo
       CRasterImage trial;
       for (const shell::FolderEntry* entry : candidates) {
         const std::string path = SourcePathOf(settings.SourceFolder, entry->name);
-        if (FAILED(trial.Load(path.c_str()))) continue;  // not an image: neither listed nor counted
+        // Not an image: neither listed nor counted. The trial keeps no picture.
+        if (FAILED(trial.CheckLoad(path.c_str()))) continue;
         list(entry->name);
-        trial.Destroy();
       }
     } else {
       std::vector<std::string> paths;

@@ -31,6 +31,18 @@ HRESULT CRasterImage::Load(const char* path) {
   return result;
 }
 
+HRESULT CRasterImage::CheckLoad(const char* path) {
+  if (!CodecSession::Start()) return E_FAIL;
+  if (path == nullptr) return E_FAIL;
+  std::unique_ptr<codec::Bitmap> decoded;
+  if (codec::CheckBitmapFile(path, &decoded) != codec::Status::Ok) return E_FAIL;
+  if (!decoded) return S_OK;  // told without a picture
+  // Decoded in full: the section is made as Load makes it, so that it can fail as Load would.
+  const HRESULT result = CopyFromDecoded(*decoded);
+  Destroy();
+  return result;
+}
+
 void CRasterImage::Destroy() {
   if (!Bitmap) return;
   const gdi::HBITMAP old = std::move(Bitmap);

@@ -31,6 +31,12 @@ class CRasterImage {
   // decoded, no memory for the section). Does not release a bitmap already held: callers
   // Destroy() first.
   HRESULT Load(const char* path);
+  // The status Load(path) gives, for a search that drops each picture at once: the object holds
+  // no bitmap afterwards. Where the codec can tell without building the picture (JPEG: every scan
+  // decoded, the pixels not) no picture memory is taken; other files are loaded in full and
+  // released. Differs from Load only where Load would run out of memory for the picture. Callers
+  // Destroy() first, as for Load.
+  HRESULT CheckLoad(const char* path);
   // Makes this object hold a copy of `other`'s picture: a new DIB section of the same size,
   // pixel format, colour table and alpha, with the same pixels, and the same metadata. Two
   // copies of one file made this way are equal by construction, whatever happens to the file in

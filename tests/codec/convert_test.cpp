@@ -273,4 +273,27 @@ TEST(Convert, BitmapCreationChecksItsArguments) {
 }
 
 }  // namespace
+// A new picture reads as zeroes also where its memory held an earlier picture: a freed large
+// block comes back from the heap with its old pixels resident, and those must be cleared like
+// the pages that are handed out fresh.
+TEST(Convert, NewBitmapsAreZeroWhereMemoryIsReused) {
+  {
+    // Freeing one larger mapped block lets the allocator serve the smaller ones from its heap.
+    std::unique_ptr<Bitmap> large;
+    ASSERT_CODEC_OK(Bitmap::Create(1024, 1024, codec::kPixelFormat32bppRGB, &large));
+  }
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    std::unique_ptr<Bitmap> bitmap;
+    ASSERT_CODEC_OK(Bitmap::Create(700, 500, codec::kPixelFormat32bppRGB, &bitmap));
+    std::size_t nonzero = 0;
+    for (int y = 0; y < bitmap->Height(); ++y) {
+      const std::uint8_t* row = bitmap->Row(y);
+      for (int i = 0; i < bitmap->Stride(); ++i) nonzero += row[i] != 0;
+      std::memset(bitmap->Row(y), 0xAB, static_cast<std::size_t>(bitmap->Stride()));
+    }
+    EXPECT_EQ(nonzero, 0u);
+  }
+}
+
 }  // namespace codec_core_test

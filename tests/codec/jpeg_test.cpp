@@ -1,5 +1,6 @@
 // The JPEG decoder on files written here with libjpeg (greyscale, progressive, CMYK, YCCK, known
 // qualities and sampling, metadata markers) and the JPEG encoder through a decode of its output.
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 
@@ -298,6 +299,93 @@ TEST(JpegHostile, TruncatedAndCorruptFilesNeverCrash) {
       EXPECT_EQ(bitmap->Width(), 64);
     }
   }
+}
+
+// The folder search's cheaper check must give the decoder's answer on every file: well-formed
+// files of each kind, every truncation, sampling the upsampler refuses, and seeded damage
+// anywhere in the headers and the scans.
+TEST(JpegProbe, AnswersAsTheDecoderDoes) {
+  JpegRecipe progressive;
+  progressive.progressive = true;
+  JpegRecipe h2v1;
+  h2v1.v_sampling = 1;
+  JpegRecipe full;
+  full.h_sampling = full.v_sampling = 1;
+  JpegRecipe rgb;
+  rgb.stored = JCS_RGB;
+  rgb.h_sampling = rgb.v_sampling = 1;
+  JpegRecipe grey;
+  grey.input = grey.stored = JCS_GRAYSCALE;
+  grey.h_sampling = grey.v_sampling = 1;
+  JpegRecipe cmyk;
+  cmyk.input = cmyk.stored = JCS_CMYK;
+  cmyk.h_sampling = cmyk.v_sampling = 1;
+  JpegRecipe ycck;
+  ycck.input = JCS_CMYK;
+  ycck.stored = JCS_YCCK;
+  const std::pair<const char*, JpegRecipe> recipes[] = {
+      {"4:2:0", JpegRecipe{}}, {"progressive", progressive}, {"4:2:2", h2v1}, {"4:4:4", full},
+      {"rgb", rgb},            {"grey", grey},               {"cmyk", cmyk}, {"ycck", ycck}};
+
+  int compared = 0, decoded = 0;
+  auto same_answer = [&](const Bytes& file, const std::string& what) {
+    SCOPED_TRACE(what);
+    std::unique_ptr<Bitmap> bitmap;
+    const Status decode = DecodeJpeg(file.data(), file.size(), &bitmap);
+    EXPECT_EQ(ProbeJpeg(file.data(), file.size()), decode);
+    std::unique_ptr<Bitmap> created, checked;
+    EXPECT_EQ(CheckBitmapFromMemory(file.data(), file.size(), &checked),
+              CreateBitmapFromMemory(file.data(), file.size(), &created));
+    EXPECT_EQ(checked, nullptr);  // a JPEG is answered without its picture
+    ++compared;
+    if (decode == Status::Ok) ++decoded;
+  };
+
+  for (const auto& [name, recipe] : recipes) {
+    using Colour = std::vector<std::uint8_t>;
+    const bool four = recipe.input == JCS_CMYK, one = recipe.input == JCS_GRAYSCALE;
+    const Bytes file = WriteJpeg(recipe, four ? Colour{255, 0, 0, 255} : one ? Colour{40} : Colour{200, 30, 40},
+                                 four ? Colour{0, 255, 255, 128} : one ? Colour{210} : Colour{20, 60, 220}, 64, 48);
+    std::unique_ptr<Bitmap> whole;
+    SCOPED_TRACE(name);
+    ASSERT_STATUS_OK(DecodeJpeg(file.data(), file.size(), &whole));
+    same_answer(file, std::string(name) + " whole");
+    for (std::size_t size = 0; size < file.size(); size += 13)
+      same_answer(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)),
+                  std::string(name) + " cut at " + std::to_string(size));
+
+    // The frame header's sampling bytes (FF C0/C2, length, precision, height, width, count, then
+    // id, sampling, table per component): one the upsampler cannot take (3 across over 2) and
+    // one it can (4 over 2 over 1), both leaving the scans as they were.
+    std::size_t frame = 0;
+    for (std::size_t i = 2; i + 1 < file.size(); ++i)
+      if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) { frame = i; break; }
+    ASSERT_GT(frame, 0u);
+    if (file[frame + 9] >= 3) {
+      for (const auto& [what, factors] : {std::pair<const char*, std::array<std::uint8_t, 3>>{"3 over 2", {0x31, 0x21, 0x11}},
+                                          {"4 over 2 over 1", {0x41, 0x21, 0x11}}}) {
+        Bytes patched = file;
+        for (int c = 0; c < 3; ++c) patched[frame + 11 + 3 * c] = factors[static_cast<std::size_t>(c)];
+        same_answer(patched, std::string(name) + " sampling " + what);
+      }
+    }
+
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 60; ++round) {
+      Bytes damaged = file;
+      const int flips = 1 + static_cast<int>(next() >> 16) % 3;
+      for (int f = 0; f < flips; ++f) {
+        // Half of the damage lands in the first 200 bytes, where the headers are.
+        const std::size_t span = (next() >> 16) % 2 == 0 ? std::min<std::size_t>(200, damaged.size()) : damaged.size();
+        damaged[(next() >> 8) % span] ^= static_cast<std::uint8_t>(1 + (next() >> 16) % 255);
+      }
+      same_answer(damaged, std::string(name) + " damage round " + std::to_string(round));
+    }
+  }
+  // The table reaches both answers.
+  EXPECT_GT(decoded, 0);
+  EXPECT_LT(decoded, compared);
 }
 
 }  // namespace

@@ -162,6 +162,36 @@ TEST_F(RasterImageLoad, CopyHoldsTheSamePictureApart) {
   }
 }
 
+// The folder search's trial: Load's answer, with nothing kept, for a JPEG (told without its
+// picture), a BMP (loaded in full and released) and files that are no pictures.
+TEST_F(RasterImageLoad, CheckLoadAnswersAsLoadAndKeepsNothing) {
+  const LoadCase bmp = LoadCases().front();
+  WriteFile(Path("picture.bmp"), MakeBmp(bmp.recipe));
+  {
+    CRasterImage source;
+    ASSERT_HR_OK(source.Load(Path("picture.bmp").c_str()));
+    ASSERT_HR_OK(source.Save(Path("picture.jpg").c_str(), codec::kGuidNull));
+  }
+  Bytes cut = ReadFile(Path("picture.jpg"));
+  cut.resize(cut.size() / 4);  // inside the header tables: no frame yet
+  WriteFile(Path("cut.jpg"), cut);
+  WriteFile(Path("text.jpg"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+  struct Case {
+    const char* name;
+    HRESULT expected;
+  } cases[] = {{"picture.jpg", S_OK}, {"picture.bmp", S_OK}, {"cut.jpg", E_FAIL}, {"text.jpg", E_FAIL}, {"missing.png", E_FAIL}};
+  CRasterImage trial;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path(c.name);
+    CRasterImage loaded;
+    EXPECT_HR(c.expected, loaded.Load(path.c_str()));
+    EXPECT_HR(c.expected, trial.CheckLoad(path.c_str()));
+    EXPECT_FALSE(trial.GetBitmapHandle());
+    EXPECT_EQ(trial.GetWidth(), 0);
+  }
+}
+
 TEST(RasterImageCopy, RefusesAnEmptyOriginalAndKeepsItsOwnPicture) {
   CRasterImage empty, target;
   EXPECT_HR(E_FAIL, target.LoadCopyOf(empty));

@@ -23,12 +23,15 @@ bool FitsDecodeBudget(std::uint64_t width, std::uint64_t height, PixelFormat for
 
 namespace {
 
-// Zeroes `bytes` of new pixel memory without making it resident. A file may claim a picture as
-// large as the budget in a few bytes and end before its first row; writing zeroes over the
-// whole picture would take all of that memory only to throw it away. The whole pages inside
-// the block are given back instead: private anonymous memory (the heap, and the mappings
+// Zeroes `bytes` of new pixel memory without making more of it resident. A file may claim a
+// picture as large as the budget in a few bytes and end before its first row; writing zeroes
+// over the whole picture would take all of that memory only to throw it away. Pages that are
+// not resident are given back instead: private anonymous memory (the heap, and the mappings
 // large blocks come from) reads as zeroes after MADV_DONTNEED and takes memory again only
-// where a decoder writes. The partial pages at either end are zeroed by hand.
+// where a decoder writes. Pages that are resident already (a block the heap hands out again
+// after an earlier picture) are cleared by hand: they cost no new memory, and giving them back
+// would only make every next picture fault its memory in afresh. The partial pages at either
+// end are zeroed by hand.
 void ZeroPixels(std::uint8_t* pixels, std::size_t bytes) {
   constexpr std::size_t kGiveBackFrom = std::size_t{1} << 20;
   const long page_size = ::sysconf(_SC_PAGESIZE);
@@ -42,8 +45,21 @@ void ZeroPixels(std::uint8_t* pixels, std::size_t bytes) {
   const std::uintptr_t last = (start + bytes) / page * page;
   std::memset(pixels, 0, first - start);
   std::memset(reinterpret_cast<std::uint8_t*>(last), 0, start + bytes - last);
-  if (::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0) {
-    std::memset(reinterpret_cast<std::uint8_t*>(first), 0, last - first);
+  const std::size_t pages = (last - first) / page;
+  std::unique_ptr<unsigned char[]> resident(new (std::nothrow) unsigned char[pages]);
+  if (!resident || ::mincore(reinterpret_cast<void*>(first), last - first, resident.get()) != 0) {
+    if (::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0)
+      std::memset(reinterpret_cast<std::uint8_t*>(first), 0, last - first);
+    return;
+  }
+  for (std::size_t i = 0; i < pages;) {
+    const bool in = resident[i] & 1;
+    std::size_t j = i + 1;
+    while (j < pages && ((resident[j] & 1) != 0) == in) ++j;
+    std::uint8_t* run = reinterpret_cast<std::uint8_t*>(first + i * page);
+    const std::size_t run_bytes = (j - i) * page;
+    if (in || ::madvise(run, run_bytes, MADV_DONTNEED) != 0) std::memset(run, 0, run_bytes);
+    i = j;
   }
 }
 

@@ -30,6 +30,9 @@ struct CodecTableEntry {
   bool (*recognise)(const std::uint8_t* data, std::size_t size);
   Status (*decode)(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
   Status (*encode)(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);  // null: none
+  // Whether `decode` would succeed, answered more cheaply than by decoding; null where the
+  // format has no cheaper way, and CheckBitmapFromMemory decodes in full.
+  Status (*probe)(const std::uint8_t* data, std::size_t size) = nullptr;
 };
 
 // Every row, in list order.

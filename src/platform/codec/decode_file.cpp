@@ -1,5 +1,7 @@
 // CreateBitmapFromFile / CreateBitmapFromMemory: read the file, pick the decoder by content, and
 // turn the picture upright as its orientation says, so that every caller sees it as a viewer does.
+// CheckBitmapFile / CheckBitmapFromMemory: the same choice, answered by the format's cheaper check
+// where it has one.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,12 +52,16 @@ Status OpenStatus(int error) {
   }
 }
 
-}  // namespace
-
-Status CreateBitmapFromMemory(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+// Decodes with the first decoder that recognises the bytes, or, when `check` is set and that
+// format has a cheaper check, answers with the check and leaves *out empty.
+Status FromMemory(const std::uint8_t* data, std::size_t size, bool check, std::unique_ptr<Bitmap>* out) {
   if (out == nullptr || (data == nullptr && size != 0)) return Status::InvalidParameter;
   for (const CodecTableEntry& entry : CodecTable()) {
     if (entry.recognise(data, size)) {
+      if (check && entry.probe != nullptr) {
+        out->reset();
+        return entry.probe(data, size);
+      }
       std::unique_ptr<Bitmap> bitmap;
       const Status status = entry.decode(data, size, &bitmap);
       if (status != Status::Ok) return status;
@@ -73,7 +79,8 @@ Status CreateBitmapFromMemory(const std::uint8_t* data, std::size_t size, std::u
   return Status::UnknownImageFormat;
 }
 
-Status CreateBitmapFromFile(const char* path, std::unique_ptr<Bitmap>* out) {
+// Reads the whole file at `path`, then answers as FromMemory.
+Status FromFile(const char* path, bool check, std::unique_ptr<Bitmap>* out) {
   if (path == nullptr || out == nullptr) return Status::InvalidParameter;
   if (*path == '\0') return Status::FileNotFound;
   FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -96,7 +103,21 @@ Status CreateBitmapFromFile(const char* path, std::unique_ptr<Bitmap>* out) {
     if (got == 0) break;
     size += static_cast<std::size_t>(got);
   }
-  return CreateBitmapFromMemory(bytes.get(), size, out);
+  return FromMemory(bytes.get(), size, check, out);
 }
+
+}  // namespace
+
+Status CreateBitmapFromMemory(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+  return FromMemory(data, size, false, out);
+}
+
+Status CreateBitmapFromFile(const char* path, std::unique_ptr<Bitmap>* out) { return FromFile(path, false, out); }
+
+Status CheckBitmapFromMemory(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+  return FromMemory(data, size, true, out);
+}
+
+Status CheckBitmapFile(const char* path, std::unique_ptr<Bitmap>* out) { return FromFile(path, true, out); }
 
 }  // namespace codec

@@ -105,10 +105,27 @@ void OnProgress(j_common_ptr common) {
 
 // Everything that has a destructor lives here, outside the frame that libjpeg may jump back to.
 struct DecodeState {
+  bool probe = false;  // check only: decode every scan, keep no picture (see ProbeJpeg)
   std::unique_ptr<Bitmap> bitmap;
   std::vector<std::uint8_t> cmyk_row;
+  std::vector<std::uint8_t> probe_row;
   Status status = Status::GenericError;
 };
+
+// Whether libjpeg's upsampler takes every colour component of `cinfo` as it is: each
+// component's sampling must divide the largest in both directions, or a full decode stops at
+// the start. A probe that leaves the colour components out would never get to that test, so it
+// makes the test itself.
+bool SamplingIsWhole(const jpeg_decompress_struct& cinfo) {
+  for (int ci = 0; ci < cinfo.num_components; ++ci) {
+    const jpeg_component_info& component = cinfo.comp_info[ci];
+    if (component.h_samp_factor <= 0 || component.v_samp_factor <= 0) return false;
+    if (cinfo.max_h_samp_factor % component.h_samp_factor != 0 ||
+        cinfo.max_v_samp_factor % component.v_samp_factor != 0)
+      return false;
+  }
+  return true;
+}
 
 void CmykRowToBgr(const std::uint8_t* cmyk, int width, bool inverted, std::uint8_t* bgr) {
   for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
@@ -158,6 +175,27 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
     return;
   }
 
+  if (state->probe) {
+    // The same scans through the same entropy decoder, so the same files fail; only the pixels
+    // are not built at full colour. A colour file is read out as its luminance alone (libjpeg
+    // then skips the colour components' inverse transforms, upsampling and colour conversion,
+    // half of a baseline decode), with the fast integer transform.
+    if (cinfo->out_color_space == JCS_EXT_BGR && cinfo->jpeg_color_space == JCS_YCbCr &&
+        cinfo->num_components == 3 && SamplingIsWhole(*cinfo)) {
+      cinfo->out_color_space = JCS_GRAYSCALE;
+    }
+    cinfo->dct_method = JDCT_IFAST;
+    jpeg_start_decompress(cinfo);
+    state->probe_row.resize(static_cast<std::size_t>(cinfo->output_width) *
+                            static_cast<std::size_t>(cinfo->output_components));
+    JSAMPROW row = state->probe_row.data();
+    while (cinfo->output_scanline < cinfo->output_height) {
+      if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return;
+    }
+    state->status = Status::Ok;
+    return;
+  }
+
   state->status = Bitmap::Create(static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height),
                                  format, &state->bitmap);
   if (state->status != Status::Ok) return;
@@ -200,11 +238,8 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
   state->status = Status::Ok;
 }
 
-}  // namespace
-
-Status DecodeJpeg(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
-  if (data == nullptr || out == nullptr || !IsJpeg(data, size)) return Status::InvalidParameter;
-  DecodeState state;
+// The decode or the probe, with libjpeg's state owned here.
+Status Run(const std::uint8_t* data, std::size_t size, DecodeState& state) {
   JpegErrorManager errors;
   jpeg_progress_mgr progress{};
   jpeg_decompress_struct cinfo;
@@ -216,9 +251,25 @@ Status DecodeJpeg(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bi
     state.status = Status::OutOfMemory;
   }
   jpeg_destroy_decompress(&cinfo);
-  if (state.status != Status::Ok) return state.status;
+  return state.status;
+}
+
+}  // namespace
+
+Status DecodeJpeg(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+  if (data == nullptr || out == nullptr || !IsJpeg(data, size)) return Status::InvalidParameter;
+  DecodeState state;
+  const Status status = Run(data, size, state);
+  if (status != Status::Ok) return status;
   *out = std::move(state.bitmap);
   return Status::Ok;
+}
+
+Status ProbeJpeg(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr || !IsJpeg(data, size)) return Status::InvalidParameter;
+  DecodeState state;
+  state.probe = true;
+  return Run(data, size, state);
 }
 
 }  // namespace codec
