@@ -119,10 +119,17 @@ void Encode(jpeg_compress_struct* cinfo, JpegErrorManager* errors, const Bitmap&
   cinfo->dest = &state->dest->pub;
 
   const bool grey = IsGrey(bitmap);
+  // Rows of 24-bit and 32-bit (straight or no alpha) pixels go to libjpeg as they lie, blue
+  // first; the alpha byte is skipped, as the conversion below drops it too. Other formats are
+  // converted row by row.
+  const PixelFormat format = bitmap.Format();
+  const bool direct = !grey && (format == kPixelFormat24bppRGB || format == kPixelFormat32bppRGB ||
+                                format == kPixelFormat32bppARGB);
+  const bool four_bytes = direct && format != kPixelFormat24bppRGB;
   cinfo->image_width = static_cast<JDIMENSION>(bitmap.Width());
   cinfo->image_height = static_cast<JDIMENSION>(bitmap.Height());
-  cinfo->input_components = grey ? 1 : 3;
-  cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  cinfo->input_components = grey ? 1 : four_bytes ? 4 : 3;
+  cinfo->in_color_space = grey ? JCS_GRAYSCALE : four_bytes ? JCS_EXT_BGRX : JCS_EXT_BGR;
   jpeg_set_defaults(cinfo);  // YCbCr with 2x2 luma sampling: 4:2:0
   jpeg_set_quality(cinfo, quality, TRUE);
   const ImageMetadata& metadata = bitmap.Metadata();
@@ -143,6 +150,11 @@ void Encode(jpeg_compress_struct* cinfo, JpegErrorManager* errors, const Bitmap&
   state->row.resize(width * 3);
   jpeg_start_compress(cinfo, TRUE);
   WriteMetadata(cinfo, bitmap.Metadata(), state);
+  while (direct && cinfo->next_scanline < cinfo->image_height) {
+    // libjpeg reads the row and never writes it.
+    JSAMPROW row = const_cast<std::uint8_t*>(bitmap.Row(static_cast<int>(cinfo->next_scanline)));
+    if (jpeg_write_scanlines(cinfo, &row, 1) != 1) return;
+  }
   while (cinfo->next_scanline < cinfo->image_height) {
     const int y = static_cast<int>(cinfo->next_scanline);
     ReadRowArgb(bitmap, y, 0, bitmap.Width(), state->argb.data());
