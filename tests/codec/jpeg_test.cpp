@@ -199,6 +199,20 @@ TEST(JpegEncode, GradientRoundTripWithDefaults) {
   EXPECT_LT(small.size(), file.size());
 }
 
+// The same colours in 24-bit, 32-bit and 32-bit straight-alpha rows give the same file: the
+// rows reach libjpeg blue first with the fourth byte skipped, whatever their layout.
+TEST(JpegEncode, RowLayoutsOfOneColourGiveOneFile) {
+  Status status;
+  const Bytes reference = EncodeToMemory(EncodeJpeg, *Gradient(45, 31, kPixelFormat24bppRGB), nullptr, &status);
+  ASSERT_STATUS_OK(status);
+  for (PixelFormat format : {kPixelFormat32bppRGB, kPixelFormat32bppARGB}) {
+    SCOPED_TRACE(format);
+    const Bytes file = EncodeToMemory(EncodeJpeg, *Gradient(45, 31, format), nullptr, &status);
+    ASSERT_STATUS_OK(status);
+    EXPECT_EQ(file, reference);
+  }
+}
+
 TEST(JpegEncode, GreyPaletteBitmapsStayGrey) {
   auto source = NewBitmap(40, 20, kPixelFormat8bppIndexed);
   ColorPalette palette;
