@@ -3,7 +3,7 @@
 # floor of decoding and re-encoding (djpeg | cjpeg), all on the same folder of real photographs
 # (the JPEG files of Debian's mate-backgrounds package, copied at run time) in one run.
 #
-#   bash bench/compare.sh [BUILD_FOLDER]
+#   bash bench/compare.sh [BUILD_FOLDER]        (RUNS=N measured runs per tool, default 3)
 #
 # Prints wall and CPU seconds and peak RSS per tool, and each as a ratio to pictora-cli --jobs 1.
 set -euo pipefail
@@ -34,18 +34,28 @@ echo "compare: $count photographs, $megapixels megapixels, JPEG quality $quality
 results="$work/results.txt"
 : > "$results"
 
-# measure NAME COMMAND...: runs the command once to warm the page cache and once measured.
+# measure NAME COMMAND...: runs the command once to warm the page cache, then RUNS times
+# measured, and keeps the run with the shortest wall time (a shared machine's neighbours only
+# ever add time) with its CPU time and peak RSS.
+runs=${RUNS:-3}
 measure() {
   local name="$1"; shift
   local out="$work/out-$name"
   rm -rf "$out"; mkdir -p "$out"
   OUT="$out" "$@" >/dev/null 2>&1 || true
-  rm -rf "$out"; mkdir -p "$out"
-  /usr/bin/time -f '%e %U %S %M' -o "$work/time.txt" env OUT="$out" "$@" >/dev/null 2>"$work/err.txt" || {
-    echo "compare: $name failed:" >&2; cat "$work/err.txt" >&2; return 0; }
-  local made; made=$(ls "$out" | wc -l)
-  read -r wall user sys rss < "$work/time.txt"
-  echo "$name $wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $rss $made" >> "$results"
+  local best=""
+  for ((run = 0; run < runs; ++run)); do
+    rm -rf "$out"; mkdir -p "$out"
+    /usr/bin/time -f '%e %U %S %M' -o "$work/time.txt" env OUT="$out" "$@" >/dev/null 2>"$work/err.txt" || {
+      echo "compare: $name failed:" >&2; cat "$work/err.txt" >&2; return 0; }
+    local made; made=$(ls "$out" | wc -l)
+    read -r wall user sys rss < "$work/time.txt"
+    local line; line="$name $wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $rss $made"
+    if [ -z "$best" ] || awk -v a="$wall" -v b="${best#* }" 'BEGIN { split(b, f, " "); exit !(a < f[1]) }'; then
+      best=$line
+    fi
+  done
+  echo "$best" >> "$results"
 }
 
 export photos quality text font_file points pixels alpha

@@ -1,8 +1,10 @@
 // The JPEG decoder on files written here with libjpeg (greyscale, progressive, CMYK, YCCK, known
 // qualities and sampling, metadata markers) and the JPEG encoder through a decode of its output.
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <fstream>
 
 #include <jpeglib.h>
 
@@ -317,8 +319,11 @@ TEST(JpegHostile, TruncatedAndCorruptFilesNeverCrash) {
 
 // The folder search's cheaper check must give the decoder's answer on every file: well-formed
 // files of each kind, every truncation, sampling the upsampler refuses, and seeded damage
-// anywhere in the headers and the scans.
+// anywhere in the headers and the scans. A JPEG file on disk is read as the decoder goes, so
+// loading it from its path must also give what its bytes in memory give, pixel for pixel.
 TEST(JpegProbe, AnswersAsTheDecoderDoes) {
+  TempDir dir;
+  const std::string path = dir.File("picture");
   JpegRecipe progressive;
   progressive.progressive = true;
   JpegRecipe h2v1;
@@ -337,9 +342,16 @@ TEST(JpegProbe, AnswersAsTheDecoderDoes) {
   JpegRecipe ycck;
   ycck.input = JCS_CMYK;
   ycck.stored = JCS_YCCK;
+  // Two markers the decoder skips, each longer than what the file reader holds at a time, full
+  // of end-of-image codes that a skip landing one byte off would take for the end.
+  Bytes ends;
+  for (int i = 0; i < 32500; ++i) ends.insert(ends.end(), {0xFF, 0xD9});
+  JpegRecipe skipped = progressive;
+  skipped.markers = {{JPEG_APP0 + 3, ends}, {JPEG_APP0 + 4, ends}};
   const std::pair<const char*, JpegRecipe> recipes[] = {
       {"4:2:0", JpegRecipe{}}, {"progressive", progressive}, {"4:2:2", h2v1}, {"4:4:4", full},
-      {"rgb", rgb},            {"grey", grey},               {"cmyk", cmyk}, {"ycck", ycck}};
+      {"rgb", rgb},            {"grey", grey},               {"cmyk", cmyk}, {"ycck", ycck},
+      {"long markers", skipped}};
 
   int compared = 0, decoded = 0;
   auto same_answer = [&](const Bytes& file, const std::string& what) {
@@ -351,6 +363,18 @@ TEST(JpegProbe, AnswersAsTheDecoderDoes) {
     EXPECT_EQ(CheckBitmapFromMemory(file.data(), file.size(), &checked),
               CreateBitmapFromMemory(file.data(), file.size(), &created));
     EXPECT_EQ(checked, nullptr);  // a JPEG is answered without its picture
+
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::unique_ptr<Bitmap> loaded;
+    const Status from_memory = CreateBitmapFromMemory(file.data(), file.size(), &created);
+    EXPECT_EQ(CreateBitmapFromFile(path.c_str(), &loaded), from_memory);
+    if (from_memory == Status::Ok && loaded) {
+      EXPECT_EQ(loaded->Format(), created->Format());
+      EXPECT_EQ(Argb(*loaded), Argb(*created));
+    }
+    EXPECT_EQ(CheckBitmapFile(path.c_str(), &checked), from_memory);
+    EXPECT_EQ(checked, nullptr);
     ++compared;
     if (decode == Status::Ok) ++decoded;
   };
@@ -364,7 +388,7 @@ TEST(JpegProbe, AnswersAsTheDecoderDoes) {
     SCOPED_TRACE(name);
     ASSERT_STATUS_OK(DecodeJpeg(file.data(), file.size(), &whole));
     same_answer(file, std::string(name) + " whole");
-    for (std::size_t size = 0; size < file.size(); size += 13)
+    for (std::size_t size = 0; size < file.size(); size += std::max<std::size_t>(13, file.size() / 300))
       same_answer(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)),
                   std::string(name) + " cut at " + std::to_string(size));
 

@@ -25,7 +25,7 @@ const CodecTableEntry kTable[] = {
     {kClsidBmpDecoder, kClsidBmpEncoder, kImageFormatBMP, u"Pictora BMP Codec", u"BMP", u"*.BMP;*.DIB;*.RLE",
      u"image/bmp", 1, 2, kBmpSig, kBmpMask, IsBmp, DecodeBmp, EncodeBmp},
     {kClsidJpegDecoder, kClsidJpegEncoder, kImageFormatJPEG, u"Pictora JPEG Codec", u"JPEG",
-     u"*.JPG;*.JPEG;*.JPE;*.JFIF", u"image/jpeg", 1, 3, kJpegSig, kJpegMask, IsJpeg, DecodeJpeg, EncodeJpeg, ProbeJpeg},
+     u"*.JPG;*.JPEG;*.JPE;*.JFIF", u"image/jpeg", 1, 3, kJpegSig, kJpegMask, IsJpeg, DecodeJpeg, EncodeJpeg, ProbeJpeg, DecodeJpegFile},
     {kClsidGifDecoder, kClsidGifEncoder, kImageFormatGIF, u"Pictora GIF Codec", u"GIF", u"*.GIF", u"image/gif", 2,
      6, kGifSig, kGifMask, IsGif, DecodeGif, EncodeGif},
     {kClsidTiffDecoder, kClsidTiffEncoder, kImageFormatTIFF, u"Pictora TIFF Codec", u"TIFF", u"*.TIF;*.TIFF",

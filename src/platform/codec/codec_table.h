@@ -33,6 +33,10 @@ struct CodecTableEntry {
   // Whether `decode` would succeed, answered more cheaply than by decoding; null where the
   // format has no cheaper way, and CheckBitmapFromMemory decodes in full.
   Status (*probe)(const std::uint8_t* data, std::size_t size) = nullptr;
+  // `decode` (or, with `probe` set, the cheaper check, leaving *out empty) reading at most
+  // `limit` bytes of an open file as it goes; null where the decoder needs the whole file in
+  // memory.
+  Status (*decode_file)(int fd, std::uint64_t limit, bool probe, std::unique_ptr<Bitmap>* out) = nullptr;
 };
 
 // Every row, in list order.

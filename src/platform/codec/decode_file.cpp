@@ -52,6 +52,20 @@ Status OpenStatus(int error) {
   }
 }
 
+// A decoder's result turned upright into *out.
+Status Upright(Status decoded, std::unique_ptr<Bitmap> bitmap, std::unique_ptr<Bitmap>* out) {
+  if (decoded != Status::Ok) return decoded;
+  if (!bitmap) return Status::GenericError;
+  try {
+    const Status upright = TurnUpright(&bitmap);
+    if (upright != Status::Ok) return upright;
+  } catch (const std::bad_alloc&) {
+    return Status::OutOfMemory;
+  }
+  *out = std::move(bitmap);
+  return Status::Ok;
+}
+
 // Decodes with the first decoder that recognises the bytes, or, when `check` is set and that
 // format has a cheaper check, answers with the check and leaves *out empty.
 Status FromMemory(const std::uint8_t* data, std::size_t size, bool check, std::unique_ptr<Bitmap>* out) {
@@ -64,20 +78,15 @@ Status FromMemory(const std::uint8_t* data, std::size_t size, bool check, std::u
       }
       std::unique_ptr<Bitmap> bitmap;
       const Status status = entry.decode(data, size, &bitmap);
-      if (status != Status::Ok) return status;
-      if (!bitmap) return Status::GenericError;
-      try {
-        const Status upright = TurnUpright(&bitmap);
-        if (upright != Status::Ok) return upright;
-      } catch (const std::bad_alloc&) {
-        return Status::OutOfMemory;
-      }
-      *out = std::move(bitmap);
-      return Status::Ok;
+      return Upright(status, std::move(bitmap), out);
     }
   }
   return Status::UnknownImageFormat;
 }
+
+// The first bytes of a file that the decoders are chosen by when the file is not read whole: more
+// than any recogniser looks at before the decoder that can read a file as it goes.
+constexpr std::size_t kPrefixBytes = 64;
 
 // Reads the whole file at `path`, then answers as FromMemory.
 Status FromFile(const char* path, bool check, std::unique_ptr<Bitmap>* out) {
@@ -91,6 +100,29 @@ Status FromFile(const char* path, bool check, std::unique_ptr<Bitmap>* out) {
   if (!S_ISREG(info.st_mode)) return Status::UnknownImageFormat;
   if (info.st_size <= 0) return Status::UnknownImageFormat;
   if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) return Status::OutOfMemory;
+
+  // A decoder that can read the file as it goes is given the file itself, so that the compressed
+  // bytes are not held whole beside the picture. The choice is made on the first bytes in the
+  // table's order, as on the whole file: the formats listed before such a decoder are told apart
+  // by their first few bytes.
+  std::uint8_t prefix[kPrefixBytes];
+  ssize_t prefix_size;
+  do {
+    prefix_size = ::pread(fd.get(), prefix, sizeof prefix, 0);
+  } while (prefix_size < 0 && errno == EINTR);
+  if (prefix_size < 0) return Status::Win32Error;
+  for (const CodecTableEntry& entry : CodecTable()) {
+    if (!entry.recognise(prefix, static_cast<std::size_t>(prefix_size))) continue;
+    if (entry.decode_file == nullptr) break;
+    std::unique_ptr<Bitmap> bitmap;
+    const Status status = entry.decode_file(fd.get(), static_cast<std::uint64_t>(info.st_size), check, &bitmap);
+    if (check) {
+      out->reset();
+      return status;
+    }
+    return Upright(status, std::move(bitmap), out);
+  }
+
   const std::size_t capacity = static_cast<std::size_t>(info.st_size);
   std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[capacity]);
   if (!bytes) return Status::OutOfMemory;

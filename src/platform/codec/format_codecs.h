@@ -1,9 +1,9 @@
 // The per-format decoders and encoders behind codec.h. Each lives in a file of its own
 // (bmp_decoder.cpp, jpeg_encoder.cpp, ...). Internal to the codec layer.
 //
-// Decoders receive the whole file in memory, already recognised by its magic bytes, and must
-// treat every byte as hostile: bounds-check every read, check FitsDecodeBudget() before taking
-// pixel memory, never loop without progress. They report the format the file really holds
+// Decoders receive the whole file in memory (JPEG also an open file, read as it goes), already
+// recognised by its magic bytes, and must treat every byte as hostile: bounds-check every read,
+// check FitsDecodeBudget() before taking pixel memory, never loop without progress. They report the format the file really holds
 // (palette files stay indexed with their palette unless they have transparent entries, which
 // decode as 32-bit ARGB; 16-bit-per-channel files decode as 48-bit RGB / 64-bit ARGB / 16-bit
 // grey) and fill Bitmap::Metadata() with the EXIF, XMP and ICC bytes they find.
@@ -39,6 +39,11 @@ Status DecodeJpeg(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bi
 // no picture memory is taken. The status DecodeJpeg gives, except that running out of memory for
 // the picture cannot happen here.
 Status ProbeJpeg(const std::uint8_t* data, std::size_t size);
+// DecodeJpeg (or, with `probe`, ProbeJpeg, leaving *out empty) on at most `limit` bytes of the
+// file open at `fd`, read from its current position as the decoder asks for them instead of
+// whole beforehand. The same answers as on those bytes in memory; a failing read gives
+// Win32Error.
+Status DecodeJpegFile(int fd, std::uint64_t limit, bool probe, std::unique_ptr<Bitmap>* out);
 Status DecodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeTiff(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);

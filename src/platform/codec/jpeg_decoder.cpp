@@ -2,6 +2,10 @@
 // palette), colour (24-bit RGB) and CMYK/YCCK (converted to 24-bit RGB, Adobe's inverted CMYK
 // recognised). EXIF, XMP and the ICC profile are kept; the EXIF orientation is read but the pixels
 // are left as stored. The source quality is estimated from the luminance quantisation table.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -103,6 +107,64 @@ void OnProgress(j_common_ptr common) {
   }
 }
 
+// A libjpeg source that reads an open file as the decoder asks for it, so that the compressed
+// bytes are never held whole beside the picture (for a large progressive file, libjpeg's own
+// coefficient buffer and the picture are memory enough). It ends as libjpeg's memory source
+// ends a short buffer: a warning and an inserted end-of-image marker. A failing read is an
+// error.
+struct FileSource {
+  jpeg_source_mgr pub;
+  int fd = -1;
+  std::uint64_t remaining = 0;  // bytes still to read: the file's size when it was opened
+  bool read_failed = false;
+  JOCTET buffer[1 << 16];
+};
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+  auto* source = reinterpret_cast<FileSource*>(cinfo->src);
+  ssize_t got;
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof source->buffer, source->remaining));
+  do {
+    got = want == 0 ? 0 : ::read(source->fd, source->buffer, want);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    source->read_failed = true;
+    ERREXIT(cinfo, JERR_FILE_READ);
+  }
+  source->remaining -= static_cast<std::uint64_t>(got);
+  if (got == 0) {
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    source->buffer[0] = 0xFF;
+    source->buffer[1] = JPEG_EOI;
+    got = 2;
+  }
+  source->pub.next_input_byte = source->buffer;
+  source->pub.bytes_in_buffer = static_cast<std::size_t>(got);
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* source = cinfo->src;
+  while (count > static_cast<long>(source->bytes_in_buffer)) {
+    count -= static_cast<long>(source->bytes_in_buffer);
+    FillInputBuffer(cinfo);  // never suspends: it delivers bytes or an end marker
+  }
+  source->next_input_byte += count;
+  source->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+// Where the compressed bytes come from: a buffer in memory, or a file read as it goes.
+struct Input {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  FileSource* file = nullptr;
+};
+
 // Everything that has a destructor lives here, outside the frame that libjpeg may jump back to.
 struct DecodeState {
   bool probe = false;  // check only: decode every scan, keep no picture (see ProbeJpeg)
@@ -143,13 +205,25 @@ void CmykRowToBgr(const std::uint8_t* cmyk, int width, bool inverted, std::uint8
 // Runs libjpeg on `cinfo` (already zeroed, error manager installed). Holds no object with a
 // destructor, so a jump back from libjpeg skips nothing.
 void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progress_mgr* progress,
-            const std::uint8_t* data, std::size_t size, DecodeState* state) {
+            const Input& input, DecodeState* state) {
   if (setjmp(errors->jump)) return;  // state->status tells the caller what happened
   jpeg_create_decompress(cinfo);
   cinfo->mem->max_memory_to_use = kMaxWorkMemory;
   progress->progress_monitor = OnProgress;
   cinfo->progress = progress;
-  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  if (input.file != nullptr) {
+    FileSource& source = *input.file;
+    source.pub.init_source = InitSource;
+    source.pub.fill_input_buffer = FillInputBuffer;
+    source.pub.skip_input_data = SkipInputData;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = TermSource;
+    source.pub.bytes_in_buffer = 0;
+    source.pub.next_input_byte = nullptr;
+    cinfo->src = &source.pub;
+  } else {
+    jpeg_mem_src(cinfo, input.data, static_cast<unsigned long>(input.size));
+  }
   jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return;
@@ -239,19 +313,31 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
 }
 
 // The decode or the probe, with libjpeg's state owned here.
-Status Run(const std::uint8_t* data, std::size_t size, DecodeState& state) {
+Status Run(const Input& input, DecodeState& state) {
   JpegErrorManager errors;
   jpeg_progress_mgr progress{};
   jpeg_decompress_struct cinfo;
   std::memset(&cinfo, 0, sizeof(cinfo));
   cinfo.err = InstallJpegErrorManager(&errors);
   try {
-    Decode(&cinfo, &errors, &progress, data, size, &state);
+    Decode(&cinfo, &errors, &progress, input, &state);
   } catch (const std::bad_alloc&) {
     state.status = Status::OutOfMemory;
   }
   jpeg_destroy_decompress(&cinfo);
+  if (input.file != nullptr && input.file->read_failed) return Status::Win32Error;
   return state.status;
+}
+
+// The same, reading at most `limit` bytes of the file at `fd` as it goes.
+Status RunOnFile(int fd, std::uint64_t limit, DecodeState& state) {
+  std::unique_ptr<FileSource> source(new (std::nothrow) FileSource);
+  if (!source) return Status::OutOfMemory;
+  source->fd = fd;
+  source->remaining = limit;
+  Input input;
+  input.file = source.get();
+  return Run(input, state);
 }
 
 }  // namespace
@@ -259,7 +345,7 @@ Status Run(const std::uint8_t* data, std::size_t size, DecodeState& state) {
 Status DecodeJpeg(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
   if (data == nullptr || out == nullptr || !IsJpeg(data, size)) return Status::InvalidParameter;
   DecodeState state;
-  const Status status = Run(data, size, state);
+  const Status status = Run(Input{data, size, nullptr}, state);
   if (status != Status::Ok) return status;
   *out = std::move(state.bitmap);
   return Status::Ok;
@@ -269,7 +355,17 @@ Status ProbeJpeg(const std::uint8_t* data, std::size_t size) {
   if (data == nullptr || !IsJpeg(data, size)) return Status::InvalidParameter;
   DecodeState state;
   state.probe = true;
-  return Run(data, size, state);
+  return Run(Input{data, size, nullptr}, state);
+}
+
+Status DecodeJpegFile(int fd, std::uint64_t limit, bool probe, std::unique_ptr<Bitmap>* out) {
+  if (fd < 0 || out == nullptr) return Status::InvalidParameter;
+  DecodeState state;
+  state.probe = probe;
+  const Status status = RunOnFile(fd, limit, state);
+  if (status != Status::Ok) return status;
+  *out = std::move(state.bitmap);  // empty for a probe
+  return Status::Ok;
 }
 
 }  // namespace codec
