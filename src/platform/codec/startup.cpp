@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/codec/codec.h"
+#include "platform/codec/picture_memory.h"
 
 namespace codec {
 namespace {
@@ -21,14 +22,14 @@ Status GdiplusStartup(std::uintptr_t* token) {
   std::lock_guard<std::mutex> guard(StartMutex());
   *token = g_next_token++;
   if (g_next_token == 0) g_next_token = 1;  // never hand out 0, even after wrapping
-  ++g_starts;
+  if (g_starts++ == 0) HoldPictureMemory();
   return Status::Ok;
 }
 
 void GdiplusShutdown(std::uintptr_t token) {
   if (token == 0) return;
   std::lock_guard<std::mutex> guard(StartMutex());
-  if (g_starts > 0) --g_starts;
+  if (g_starts > 0 && --g_starts == 0) GiveBackPictureMemory();
 }
 
 }  // namespace codec
