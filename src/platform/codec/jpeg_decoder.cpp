@@ -2,10 +2,6 @@
 // palette), colour (24-bit RGB) and CMYK/YCCK (converted to 24-bit RGB, Adobe's inverted CMYK
 // recognised). EXIF, XMP and the ICC profile are kept; the EXIF orientation is read but the pixels
 // are left as stored. The source quality is estimated from the luminance quantisation table.
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -15,6 +11,7 @@
 
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/jpeg_error.h"
+#include "platform/codec/jpeg_file_source.h"
 #include "platform/codec/metadata_exif.h"
 
 namespace codec {
@@ -107,57 +104,6 @@ void OnProgress(j_common_ptr common) {
   }
 }
 
-// A libjpeg source that reads an open file as the decoder asks for it, so that the compressed
-// bytes are never held whole beside the picture (for a large progressive file, libjpeg's own
-// coefficient buffer and the picture are memory enough). It ends as libjpeg's memory source
-// ends a short buffer: a warning and an inserted end-of-image marker. A failing read is an
-// error.
-struct FileSource {
-  jpeg_source_mgr pub;
-  int fd = -1;
-  std::uint64_t remaining = 0;  // bytes still to read: the file's size when it was opened
-  bool read_failed = false;
-  JOCTET buffer[1 << 16];
-};
-
-void InitSource(j_decompress_ptr) {}
-
-boolean FillInputBuffer(j_decompress_ptr cinfo) {
-  auto* source = reinterpret_cast<FileSource*>(cinfo->src);
-  ssize_t got;
-  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof source->buffer, source->remaining));
-  do {
-    got = want == 0 ? 0 : ::read(source->fd, source->buffer, want);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    source->read_failed = true;
-    ERREXIT(cinfo, JERR_FILE_READ);
-  }
-  source->remaining -= static_cast<std::uint64_t>(got);
-  if (got == 0) {
-    WARNMS(cinfo, JWRN_JPEG_EOF);
-    source->buffer[0] = 0xFF;
-    source->buffer[1] = JPEG_EOI;
-    got = 2;
-  }
-  source->pub.next_input_byte = source->buffer;
-  source->pub.bytes_in_buffer = static_cast<std::size_t>(got);
-  return TRUE;
-}
-
-void SkipInputData(j_decompress_ptr cinfo, long count) {
-  if (count <= 0) return;
-  jpeg_source_mgr* source = cinfo->src;
-  while (count > static_cast<long>(source->bytes_in_buffer)) {
-    count -= static_cast<long>(source->bytes_in_buffer);
-    FillInputBuffer(cinfo);  // never suspends: it delivers bytes or an end marker
-  }
-  source->next_input_byte += count;
-  source->bytes_in_buffer -= static_cast<std::size_t>(count);
-}
-
-void TermSource(j_decompress_ptr) {}
-
 // Where the compressed bytes come from: a buffer in memory, or a file read as it goes.
 struct Input {
   const std::uint8_t* data = nullptr;
@@ -212,15 +158,7 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
   progress->progress_monitor = OnProgress;
   cinfo->progress = progress;
   if (input.file != nullptr) {
-    FileSource& source = *input.file;
-    source.pub.init_source = InitSource;
-    source.pub.fill_input_buffer = FillInputBuffer;
-    source.pub.skip_input_data = SkipInputData;
-    source.pub.resync_to_restart = jpeg_resync_to_restart;
-    source.pub.term_source = TermSource;
-    source.pub.bytes_in_buffer = 0;
-    source.pub.next_input_byte = nullptr;
-    cinfo->src = &source.pub;
+    InstallFileSource(cinfo, input.file);
   } else {
     jpeg_mem_src(cinfo, input.data, static_cast<unsigned long>(input.size));
   }
