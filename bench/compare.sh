@@ -3,7 +3,8 @@
 # floor of decoding and re-encoding (djpeg | cjpeg), all on the same folder of real photographs
 # (the JPEG files of Debian's mate-backgrounds package, copied at run time) in one run.
 #
-#   bash bench/compare.sh [BUILD_FOLDER]        (RUNS=N measured runs per tool, default 3)
+#   bash bench/compare.sh [BUILD_FOLDER]        (RUNS=N measured runs per tool, default 3;
+#                                                SET=nature: the 12 nature photographs only)
 #
 # Prints wall and CPU seconds and peak RSS per tool, and each as a ratio to pictora-cli --jobs 1.
 set -euo pipefail
@@ -18,7 +19,8 @@ trap 'rm -rf "$work"' EXIT
 photos="$work/photos"
 mkdir -p "$photos"
 cp /usr/share/backgrounds/mate/nature/*.jpg "$photos/"
-cp /usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg "$photos/"
+# SET=nature leaves out the one progressive picture, whose decoding alone outweighs the rest.
+[ "${SET:-all}" = nature ] || cp /usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg "$photos/"
 
 quality=92
 text="Pictora 水印"
