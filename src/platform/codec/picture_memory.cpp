@@ -13,15 +13,18 @@ constexpr int kKeptFreeBytes = 256 << 20;
 // count.
 constexpr int kDefaultMappedBlocks = 65536;
 constexpr int kDefaultTrimThreshold = 128 << 10;
-constexpr int kDefaultArenas = 0;
+
+// One heap for every thread, so that parallel jobs reuse each other's freed pictures instead of
+// each thread keeping its own (which would hold more memory than mapping every block did). Set
+// before main, while the process has a single thread: glibc fixes its limit of heaps the first
+// time a second thread allocates, and a window system's threads start early.
+const bool kOneHeap = [] { return ::mallopt(M_ARENA_MAX, 1) == 1; }();
 
 }  // namespace
 
 void HoldPictureMemory() {
-  // No block is mapped on its own: large ones come from the heap too and are reused there. One
-  // heap for every thread, so that parallel jobs reuse each other's freed pictures instead of
-  // each keeping its own (which would hold more memory than mapping did).
-  ::mallopt(M_ARENA_MAX, 1);
+  (void)kOneHeap;
+  // No block is mapped on its own: large ones come from the heap too and are reused there.
   ::mallopt(M_MMAP_MAX, 0);
   ::mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
 }
@@ -29,7 +32,6 @@ void HoldPictureMemory() {
 void GiveBackPictureMemory() {
   ::mallopt(M_MMAP_MAX, kDefaultMappedBlocks);
   ::mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
-  ::mallopt(M_ARENA_MAX, kDefaultArenas);
   ::malloc_trim(0);
 }
 

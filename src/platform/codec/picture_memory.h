@@ -7,7 +7,8 @@
 // anew from the system, tens of thousands of page faults with each page zeroed by the kernel,
 // a fifth of a run's processor time. While the platform runs, blocks come from the heap instead
 // and freed ones stay there for the next picture; when the platform stops, the free memory goes
-// back to the system and the library's defaults return.
+// back to the system and the library's defaults return. All threads share one heap (set when
+// the process starts).
 #pragma once
 
 namespace codec {
