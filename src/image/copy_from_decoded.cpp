@@ -49,25 +49,8 @@ HRESULT CRasterImage::CopyFromDecoded(codec::Bitmap& decoded) {
   const int width = decoded.Width();
 
   // Everything below may fail after the section exists; the object then returns to this state.
-  const gdi::HBITMAP old_bitmap = Bitmap;
-  std::uint8_t* const old_bits = Bits;
-  const int old_width = Width, old_height = Height, old_pitch = Pitch, old_bpp = BitsPerPixel;
-  const bool old_is_dib = IsDibSection, old_alpha = HasAlphaChannel;
-  const int old_transparent = TransparentIndex;
-  auto undo = [&]() {
-    const gdi::HBITMAP made = std::move(Bitmap);
-    Bitmap = old_bitmap;
-    Bits = old_bits;
-    Width = old_width;
-    Height = old_height;
-    Pitch = old_pitch;
-    BitsPerPixel = old_bpp;
-    IsDibSection = old_is_dib;
-    HasAlphaChannel = old_alpha;
-    TransparentIndex = old_transparent;
-    gdi::DeleteObject(made);
-    return E_FAIL;
-  };
+  const SectionState kept = KeepSection();
+  auto undo = [&]() { return RestoreSection(kept); };
 
   const bool is565 = destination == codec::kPixelFormat16bppRGB565;
   const std::uint32_t compression = is565 ? gdi::BI_BITFIELDS : gdi::BI_RGB;

@@ -40,9 +40,10 @@ class CRasterImage {
   // Makes this object hold a copy of `other`'s picture: a new DIB section of the same size,
   // pixel format, colour table and alpha, with the same pixels, and the same metadata. Two
   // copies of one file made this way are equal by construction, whatever happens to the file in
-  // between, and cost a copy of the rows instead of a second decode. S_OK; E_FAIL with this
-  // object unchanged when `other` holds no bitmap or the section cannot be made. Like Load, does
-  // not release a bitmap already held: callers Destroy() first.
+  // between, and cost a copy of the rows instead of a second decode. S_OK; with this object
+  // unchanged, E_FAIL when `other` holds no bitmap or the section cannot be made and
+  // E_OUTOFMEMORY when there is no memory for the rows. Like Load, does not release a bitmap
+  // already held: callers Destroy() first.
   HRESULT LoadCopyOf(const CRasterImage& other);
   // Releases the bitmap (callers first select it out of any device context); no-op when empty.
   void Destroy();
@@ -84,6 +85,18 @@ class CRasterImage {
                 std::uint32_t compression, const std::uint32_t* masks, std::uint32_t flags);
   // Reads the geometry back from Bitmap; orientation 1 top-down, 2 bottom-up.
   void RefreshGeometry(int orientation);
+  // The section and its geometry, kept before a new section is made so that a step failing
+  // after it can put the object back as it was.
+  struct SectionState {
+    gdi::HBITMAP Bitmap;
+    std::uint8_t* Bits = nullptr;
+    int Width = 0, Height = 0, Pitch = 0, BitsPerPixel = 0;
+    bool IsDibSection = false, HasAlphaChannel = false;
+    int TransparentIndex = -1;
+  };
+  SectionState KeepSection() const;
+  // Deletes the section made since `kept` and puts `kept` back. Returns E_FAIL.
+  HRESULT RestoreSection(const SectionState& kept);
   // Makes the section for `decoded` and fills it: rows copied as they are when the section can
   // hold the decoded format (indexed with its palette, 16-bit 5-5-5 and 5-6-5, 24- and 32-bit RGB,
   // 32-bit straight ARGB), otherwise converted by drawing into 32-bit RGB, or 32-bit straight

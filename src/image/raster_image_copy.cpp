@@ -16,30 +16,13 @@ HRESULT CRasterImage::LoadCopyOf(const CRasterImage& other) {
   if (!pixels) return E_OUTOFMEMORY;
   std::memcpy(pixels.get(), source.Bits(), bytes);
 
-  const gdi::HBITMAP old_bitmap = Bitmap;
-  std::uint8_t* const old_bits = Bits;
-  const int old_width = Width, old_height = Height, old_pitch = Pitch, old_bpp = BitsPerPixel;
-  const bool old_is_dib = IsDibSection, old_alpha = HasAlphaChannel;
-  const int old_transparent = TransparentIndex;
+  const SectionState kept = KeepSection();
   const int signed_height = source.TopDown() ? -source.Height() : source.Height();
   if (!AdoptDib(std::move(pixels), source.Width(), signed_height, source.BitCount(), source.Compression(),
                 source.Masks(), other.HasAlphaChannel ? 1u : 0u))
     return E_FAIL;
-  if (Bitmap->RowBytes() != source.RowBytes()) {
-    // Cannot happen for sections made alike; refuse rather than read past the copied rows.
-    const gdi::HBITMAP undone = std::move(Bitmap);
-    Bitmap = old_bitmap;
-    Bits = old_bits;
-    Width = old_width;
-    Height = old_height;
-    Pitch = old_pitch;
-    BitsPerPixel = old_bpp;
-    IsDibSection = old_is_dib;
-    HasAlphaChannel = old_alpha;
-    TransparentIndex = old_transparent;
-    gdi::DeleteObject(undone);
-    return E_FAIL;
-  }
+  // Cannot happen for sections made alike; refuse rather than read past the copied rows.
+  if (Bitmap->RowBytes() != source.RowBytes()) return RestoreSection(kept);
   if (source.ColorCount() > 0) SetColorTable(0, static_cast<unsigned>(source.ColorCount()), source.ColorTable());
   TransparentIndex = other.TransparentIndex;
   Metadata = other.Metadata;

@@ -76,6 +76,25 @@ void CRasterImage::RefreshGeometry(int orientation) {
   }
 }
 
+CRasterImage::SectionState CRasterImage::KeepSection() const {
+  return SectionState{Bitmap, Bits, Width, Height, Pitch, BitsPerPixel, IsDibSection, HasAlphaChannel, TransparentIndex};
+}
+
+HRESULT CRasterImage::RestoreSection(const SectionState& kept) {
+  const gdi::HBITMAP made = std::move(Bitmap);
+  Bitmap = kept.Bitmap;
+  Bits = kept.Bits;
+  Width = kept.Width;
+  Height = kept.Height;
+  Pitch = kept.Pitch;
+  BitsPerPixel = kept.BitsPerPixel;
+  IsDibSection = kept.IsDibSection;
+  HasAlphaChannel = kept.HasAlphaChannel;
+  TransparentIndex = kept.TransparentIndex;
+  gdi::DeleteObject(made);
+  return E_FAIL;
+}
+
 void CRasterImage::SetColorTable(unsigned first, unsigned count, const gdi::RGBQUAD* colors) {
   if (gdi::Dc* dc = AcquireDC()) {
     dc->SetDIBColorTable(first, count, colors);

@@ -25,6 +25,20 @@ struct JpegRecipe {
   std::vector<std::pair<int, Bytes>> markers;  // written right after the header
 };
 
+// The kinds of file the tests write, each a change to the 4:2:0 baseline default.
+JpegRecipe Recipe(J_COLOR_SPACE input, J_COLOR_SPACE stored, int sampling, bool progressive = false) {
+  JpegRecipe recipe;
+  recipe.input = input;
+  recipe.stored = stored;
+  recipe.h_sampling = recipe.v_sampling = sampling;
+  recipe.progressive = progressive;
+  return recipe;
+}
+const JpegRecipe kProgressive = Recipe(JCS_RGB, JCS_YCbCr, 2, true);
+const JpegRecipe kGrey = Recipe(JCS_GRAYSCALE, JCS_GRAYSCALE, 1);
+const JpegRecipe kCmyk = Recipe(JCS_CMYK, JCS_CMYK, 1);
+const JpegRecipe kYcck = Recipe(JCS_CMYK, JCS_YCCK, 2);
+
 // A 48x32 picture: left half one colour, right half another, written with libjpeg as `recipe`
 // says. Colours are RGB (or one grey, or CMYK in Adobe's inverted form).
 Bytes WriteJpeg(const JpegRecipe& recipe, const std::vector<std::uint8_t>& left, const std::vector<std::uint8_t>& right,
@@ -77,17 +91,7 @@ TEST(JpegDecode, ColourSpacesAndScanModes) {
     PixelFormat format;
     std::uint32_t left_argb, right_argb;
   };
-  JpegRecipe progressive;
-  progressive.progressive = true;
-  JpegRecipe grey;
-  grey.input = grey.stored = JCS_GRAYSCALE;
-  grey.h_sampling = grey.v_sampling = 1;
-  JpegRecipe cmyk;
-  cmyk.input = cmyk.stored = JCS_CMYK;
-  cmyk.h_sampling = cmyk.v_sampling = 1;
-  JpegRecipe ycck;
-  ycck.input = JCS_CMYK;
-  ycck.stored = JCS_YCCK;
+  const JpegRecipe &progressive = kProgressive, &grey = kGrey, &cmyk = kCmyk, &ycck = kYcck;
   const Case cases[] = {
       {"baseline", JpegRecipe{}, {200, 30, 40}, {20, 60, 220}, kPixelFormat24bppRGB, 0xFFC81E28, 0xFF143CDC},
       {"progressive", progressive, {200, 30, 40}, {20, 60, 220}, kPixelFormat24bppRGB, 0xFFC81E28, 0xFF143CDC},
@@ -279,9 +283,7 @@ TEST(JpegHostile, HugeHeaderIsRefusedBeforeDecoding) {
 }
 
 TEST(JpegHostile, EndlessScanSequenceIsCutOff) {
-  JpegRecipe recipe;
-  recipe.progressive = true;
-  const Bytes file = WriteJpeg(recipe, {200, 30, 40}, {20, 60, 220});
+  const Bytes file = WriteJpeg(kProgressive, {200, 30, 40}, {20, 60, 220});
   // The last scan runs from the last SOS marker to EOI; repeating it makes a longer progression.
   std::size_t last_scan = 0;
   for (std::size_t i = 0; i + 1 < file.size(); ++i) {
@@ -302,8 +304,7 @@ TEST(JpegHostile, EndlessScanSequenceIsCutOff) {
 }
 
 TEST(JpegHostile, TruncatedAndCorruptFilesNeverCrash) {
-  JpegRecipe progressive;
-  progressive.progressive = true;
+  const JpegRecipe& progressive = kProgressive;
   for (const JpegRecipe& recipe : {JpegRecipe{}, progressive}) {
     const Bytes file = WriteJpeg(recipe, {200, 30, 40}, {20, 60, 220}, 64, 48);
     ExpectTruncationsSafe(DecodeJpeg, file, 7);
@@ -324,24 +325,11 @@ TEST(JpegHostile, TruncatedAndCorruptFilesNeverCrash) {
 TEST(JpegProbe, AnswersAsTheDecoderDoes) {
   TempDir dir;
   const std::string path = dir.File("picture");
-  JpegRecipe progressive;
-  progressive.progressive = true;
+  const JpegRecipe &progressive = kProgressive, &grey = kGrey, &cmyk = kCmyk, &ycck = kYcck;
   JpegRecipe h2v1;
   h2v1.v_sampling = 1;
-  JpegRecipe full;
-  full.h_sampling = full.v_sampling = 1;
-  JpegRecipe rgb;
-  rgb.stored = JCS_RGB;
-  rgb.h_sampling = rgb.v_sampling = 1;
-  JpegRecipe grey;
-  grey.input = grey.stored = JCS_GRAYSCALE;
-  grey.h_sampling = grey.v_sampling = 1;
-  JpegRecipe cmyk;
-  cmyk.input = cmyk.stored = JCS_CMYK;
-  cmyk.h_sampling = cmyk.v_sampling = 1;
-  JpegRecipe ycck;
-  ycck.input = JCS_CMYK;
-  ycck.stored = JCS_YCCK;
+  const JpegRecipe full = Recipe(JCS_RGB, JCS_YCbCr, 1);
+  const JpegRecipe rgb = Recipe(JCS_RGB, JCS_RGB, 1);
   // Two markers the decoder skips, each longer than what the file reader holds at a time, full
   // of end-of-image codes that a skip landing one byte off would take for the end.
   Bytes ends;
