@@ -88,7 +88,8 @@ Status FromMemory(const std::uint8_t* data, std::size_t size, bool check, std::u
 // than any recogniser looks at before the decoder that can read a file as it goes.
 constexpr std::size_t kPrefixBytes = 64;
 
-// Reads the whole file at `path`, then answers as FromMemory.
+// Opens the file at `path` and answers as FromMemory would on its bytes: a decoder that reads a
+// file as it goes is handed the open file, the others the whole file read into memory.
 Status FromFile(const char* path, bool check, std::unique_ptr<Bitmap>* out) {
   if (path == nullptr || out == nullptr) return Status::InvalidParameter;
   if (*path == '\0') return Status::FileNotFound;
