@@ -34,9 +34,10 @@ bool IsWebp(const std::uint8_t* data, std::size_t size);  // "RIFF" .... "WEBP"
 Status DecodeBmp(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeIco(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeJpeg(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
-// Whether DecodeJpeg would decode the file, without its picture: every scan goes through the
-// same entropy decoder and the same checks, but a colour file is read out as luminance only and
-// no picture memory is taken. The status DecodeJpeg gives, except that running out of memory for
+// Whether DecodeJpeg would decode the file, without its picture: the same decoder with the same
+// checks, but a colour file is read out as luminance only, the coefficient bands of a
+// progressive file are passed over instead of decoded (their decoding cannot fail) and no
+// picture memory is taken. The status DecodeJpeg gives, except that running out of memory for
 // the picture cannot happen here.
 Status ProbeJpeg(const std::uint8_t* data, std::size_t size);
 // DecodeJpeg (or, with `probe`, ProbeJpeg, leaving *out empty) on at most `limit` bytes of the

@@ -10,6 +10,7 @@
 #include <jerror.h>
 
 #include "platform/codec/format_codecs.h"
+#include "platform/codec/jpeg_band_skip.h"
 #include "platform/codec/jpeg_error.h"
 #include "platform/codec/jpeg_file_source.h"
 #include "platform/codec/metadata_exif.h"
@@ -113,7 +114,8 @@ struct Input {
 
 // Everything that has a destructor lives here, outside the frame that libjpeg may jump back to.
 struct DecodeState {
-  bool probe = false;  // check only: decode every scan, keep no picture (see ProbeJpeg)
+  bool probe = false;  // check only: keep no picture (see ProbeJpeg)
+  BandSkip band_skip;  // a probe's pass over a progressive file's AC scans
   std::unique_ptr<Bitmap> bitmap;
   std::vector<std::uint8_t> cmyk_row;
   std::vector<std::uint8_t> probe_row;
@@ -188,15 +190,17 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
   }
 
   if (state->probe) {
-    // The same scans through the same entropy decoder, so the same files fail; only the pixels
-    // are not built at full colour. A colour file is read out as its luminance alone (libjpeg
-    // then skips the colour components' inverse transforms, upsampling and colour conversion,
-    // half of a baseline decode), with the fast integer transform.
+    // The same decoder with the same checks, so the same files fail; only the pixels are not
+    // built at full colour. A colour file is read out as its luminance alone (libjpeg then
+    // skips the colour components' inverse transforms, upsampling and colour conversion, half
+    // of a baseline decode), with the fast integer transform, and the coefficient bands of a
+    // progressive file, nearly all of its decoding time, are passed over (see jpeg_band_skip.h).
     if (cinfo->out_color_space == JCS_EXT_BGR && cinfo->jpeg_color_space == JCS_YCbCr &&
         cinfo->num_components == 3 && SamplingIsWhole(*cinfo)) {
       cinfo->out_color_space = JCS_GRAYSCALE;
     }
     cinfo->dct_method = JDCT_IFAST;
+    InstallBandSkip(cinfo, &state->band_skip);
     jpeg_start_decompress(cinfo);
     state->probe_row.resize(static_cast<std::size_t>(cinfo->output_width) *
                             static_cast<std::size_t>(cinfo->output_components));
