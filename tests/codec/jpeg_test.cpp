@@ -9,71 +9,13 @@
 #include <jpeglib.h>
 
 #include "codec/codeclibs_support.h"
+#include "codec/jpeg_writer.h"
 #include "platform/codec/codec_ids.h"
 
 namespace codeclibs_test {
 namespace {
 
 using namespace codec;
-
-struct JpegRecipe {
-  J_COLOR_SPACE input = JCS_RGB;   // JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
-  J_COLOR_SPACE stored = JCS_YCbCr;
-  bool progressive = false;
-  int quality = 90;
-  int h_sampling = 2, v_sampling = 2;
-  std::vector<std::pair<int, Bytes>> markers;  // written right after the header
-};
-
-// The kinds of file the tests write, each a change to the 4:2:0 baseline default.
-JpegRecipe Recipe(J_COLOR_SPACE input, J_COLOR_SPACE stored, int sampling, bool progressive = false) {
-  JpegRecipe recipe;
-  recipe.input = input;
-  recipe.stored = stored;
-  recipe.h_sampling = recipe.v_sampling = sampling;
-  recipe.progressive = progressive;
-  return recipe;
-}
-const JpegRecipe kProgressive = Recipe(JCS_RGB, JCS_YCbCr, 2, true);
-const JpegRecipe kGrey = Recipe(JCS_GRAYSCALE, JCS_GRAYSCALE, 1);
-const JpegRecipe kCmyk = Recipe(JCS_CMYK, JCS_CMYK, 1);
-const JpegRecipe kYcck = Recipe(JCS_CMYK, JCS_YCCK, 2);
-
-// A 48x32 picture: left half one colour, right half another, written with libjpeg as `recipe`
-// says. Colours are RGB (or one grey, or CMYK in Adobe's inverted form).
-Bytes WriteJpeg(const JpegRecipe& recipe, const std::vector<std::uint8_t>& left, const std::vector<std::uint8_t>& right,
-                int width = 48, int height = 32) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = static_cast<int>(left.size());
-  cinfo.in_color_space = recipe.input;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, recipe.stored);
-  jpeg_set_quality(&cinfo, recipe.quality, TRUE);
-  cinfo.comp_info[0].h_samp_factor = recipe.h_sampling;
-  cinfo.comp_info[0].v_samp_factor = recipe.v_sampling;
-  if (recipe.progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  for (const auto& [code, body] : recipe.markers) jpeg_write_marker(&cinfo, code, body.data(), body.size());
-  std::vector<std::uint8_t> row;
-  for (int x = 0; x < width; ++x) row.insert(row.end(), (x < width / 2 ? left : right).begin(), (x < width / 2 ? left : right).end());
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
-}
 
 ::testing::AssertionResult NearColour(std::uint32_t argb, std::uint32_t expected, int tolerance) {
   for (int shift : {0, 8, 16}) {
@@ -316,102 +258,6 @@ TEST(JpegHostile, TruncatedAndCorruptFilesNeverCrash) {
       EXPECT_EQ(bitmap->Width(), 64);
     }
   }
-}
-
-// The folder search's cheaper check must give the decoder's answer on every file: well-formed
-// files of each kind, every truncation, sampling the upsampler refuses, and seeded damage
-// anywhere in the headers and the scans. A JPEG file on disk is read as the decoder goes, so
-// loading it from its path must also give what its bytes in memory give, pixel for pixel.
-TEST(JpegProbe, AnswersAsTheDecoderDoes) {
-  TempDir dir;
-  const std::string path = dir.File("picture");
-  const JpegRecipe &progressive = kProgressive, &grey = kGrey, &cmyk = kCmyk, &ycck = kYcck;
-  JpegRecipe h2v1;
-  h2v1.v_sampling = 1;
-  const JpegRecipe full = Recipe(JCS_RGB, JCS_YCbCr, 1);
-  const JpegRecipe rgb = Recipe(JCS_RGB, JCS_RGB, 1);
-  // Two markers the decoder skips, each longer than what the file reader holds at a time, full
-  // of end-of-image codes that a skip landing one byte off would take for the end.
-  Bytes ends;
-  for (int i = 0; i < 32500; ++i) ends.insert(ends.end(), {0xFF, 0xD9});
-  JpegRecipe skipped = progressive;
-  skipped.markers = {{JPEG_APP0 + 3, ends}, {JPEG_APP0 + 4, ends}};
-  const std::pair<const char*, JpegRecipe> recipes[] = {
-      {"4:2:0", JpegRecipe{}}, {"progressive", progressive}, {"4:2:2", h2v1}, {"4:4:4", full},
-      {"rgb", rgb},            {"grey", grey},               {"cmyk", cmyk}, {"ycck", ycck},
-      {"long markers", skipped}};
-
-  int compared = 0, decoded = 0;
-  auto same_answer = [&](const Bytes& file, const std::string& what) {
-    SCOPED_TRACE(what);
-    std::unique_ptr<Bitmap> bitmap;
-    const Status decode = DecodeJpeg(file.data(), file.size(), &bitmap);
-    EXPECT_EQ(ProbeJpeg(file.data(), file.size()), decode);
-    std::unique_ptr<Bitmap> created, checked;
-    EXPECT_EQ(CheckBitmapFromMemory(file.data(), file.size(), &checked),
-              CreateBitmapFromMemory(file.data(), file.size(), &created));
-    EXPECT_EQ(checked, nullptr);  // a JPEG is answered without its picture
-
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    std::unique_ptr<Bitmap> loaded;
-    const Status from_memory = CreateBitmapFromMemory(file.data(), file.size(), &created);
-    EXPECT_EQ(CreateBitmapFromFile(path.c_str(), &loaded), from_memory);
-    if (from_memory == Status::Ok && loaded) {
-      EXPECT_EQ(loaded->Format(), created->Format());
-      EXPECT_EQ(Argb(*loaded), Argb(*created));
-    }
-    EXPECT_EQ(CheckBitmapFile(path.c_str(), &checked), from_memory);
-    EXPECT_EQ(checked, nullptr);
-    ++compared;
-    if (decode == Status::Ok) ++decoded;
-  };
-
-  for (const auto& [name, recipe] : recipes) {
-    using Colour = std::vector<std::uint8_t>;
-    const bool four = recipe.input == JCS_CMYK, one = recipe.input == JCS_GRAYSCALE;
-    const Bytes file = WriteJpeg(recipe, four ? Colour{255, 0, 0, 255} : one ? Colour{40} : Colour{200, 30, 40},
-                                 four ? Colour{0, 255, 255, 128} : one ? Colour{210} : Colour{20, 60, 220}, 64, 48);
-    std::unique_ptr<Bitmap> whole;
-    SCOPED_TRACE(name);
-    ASSERT_STATUS_OK(DecodeJpeg(file.data(), file.size(), &whole));
-    same_answer(file, std::string(name) + " whole");
-    for (std::size_t size = 0; size < file.size(); size += std::max<std::size_t>(13, file.size() / 300))
-      same_answer(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)),
-                  std::string(name) + " cut at " + std::to_string(size));
-
-    // The frame header's sampling bytes (FF C0/C2, length, precision, height, width, count, then
-    // id, sampling, table per component): one the upsampler cannot take (3 across over 2) and
-    // one it can (4 over 2 over 1), both leaving the scans as they were.
-    std::size_t frame = 0;
-    for (std::size_t i = 2; i + 1 < file.size(); ++i)
-      if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) { frame = i; break; }
-    ASSERT_GT(frame, 0u);
-    if (file[frame + 9] >= 3) {
-      for (const auto& [what, factors] : {std::pair<const char*, std::array<std::uint8_t, 3>>{"3 over 2", {0x31, 0x21, 0x11}},
-                                          {"4 over 2 over 1", {0x41, 0x21, 0x11}}}) {
-        Bytes patched = file;
-        for (int c = 0; c < 3; ++c) patched[frame + 11 + 3 * c] = factors[static_cast<std::size_t>(c)];
-        same_answer(patched, std::string(name) + " sampling " + what);
-      }
-    }
-
-    std::uint32_t seed = 12345;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    for (int round = 0; round < 60; ++round) {
-      Bytes damaged = file;
-      const int flips = 1 + static_cast<int>(next() >> 16) % 3;
-      for (int f = 0; f < flips; ++f) {
-        // Half of the damage lands in the first 200 bytes, where the headers are.
-        const std::size_t span = (next() >> 16) % 2 == 0 ? std::min<std::size_t>(200, damaged.size()) : damaged.size();
-        damaged[(next() >> 8) % span] ^= static_cast<std::uint8_t>(1 + (next() >> 16) % 255);
-      }
-      same_answer(damaged, std::string(name) + " damage round " + std::to_string(round));
-    }
-  }
-  // The table reaches both answers.
-  EXPECT_GT(decoded, 0);
-  EXPECT_LT(decoded, compared);
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+// JPEG files written for the tests with libjpeg itself: a two-colour picture in the kind of
+// file a recipe names (colour space as given and as stored, sampling, progressive scans,
+// restart markers, extra markers after the header).
+#pragma once
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "codec/codeclibs_support.h"
+
+namespace codeclibs_test {
+
+struct JpegRecipe {
+  J_COLOR_SPACE input = JCS_RGB;   // JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
+  J_COLOR_SPACE stored = JCS_YCbCr;
+  bool progressive = false;
+  int quality = 90;
+  int h_sampling = 2, v_sampling = 2;
+  int restart_blocks = 0;  // a restart marker after every so many MCUs (0: none)
+  std::vector<std::pair<int, Bytes>> markers;  // written right after the header
+};
+
+// The kinds of file the tests write, each a change to the 4:2:0 baseline default.
+inline JpegRecipe Recipe(J_COLOR_SPACE input, J_COLOR_SPACE stored, int sampling, bool progressive = false) {
+  JpegRecipe recipe;
+  recipe.input = input;
+  recipe.stored = stored;
+  recipe.h_sampling = recipe.v_sampling = sampling;
+  recipe.progressive = progressive;
+  return recipe;
+}
+inline const JpegRecipe kProgressive = Recipe(JCS_RGB, JCS_YCbCr, 2, true);
+inline const JpegRecipe kGrey = Recipe(JCS_GRAYSCALE, JCS_GRAYSCALE, 1);
+inline const JpegRecipe kCmyk = Recipe(JCS_CMYK, JCS_CMYK, 1);
+inline const JpegRecipe kYcck = Recipe(JCS_CMYK, JCS_YCCK, 2);
+
+// A 48x32 picture: left half one colour, right half another, written with libjpeg as `recipe`
+// says. Colours are RGB (or one grey, or CMYK in Adobe's inverted form).
+inline Bytes WriteJpeg(const JpegRecipe& recipe, const std::vector<std::uint8_t>& left, const std::vector<std::uint8_t>& right,
+                int width = 48, int height = 32) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = static_cast<int>(left.size());
+  cinfo.in_color_space = recipe.input;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_colorspace(&cinfo, recipe.stored);
+  jpeg_set_quality(&cinfo, recipe.quality, TRUE);
+  cinfo.comp_info[0].h_samp_factor = recipe.h_sampling;
+  cinfo.comp_info[0].v_samp_factor = recipe.v_sampling;
+  if (recipe.progressive) jpeg_simple_progression(&cinfo);
+  cinfo.restart_interval = static_cast<unsigned>(recipe.restart_blocks);
+  jpeg_start_compress(&cinfo, TRUE);
+  for (const auto& [code, body] : recipe.markers) jpeg_write_marker(&cinfo, code, body.data(), body.size());
+  std::vector<std::uint8_t> row;
+  for (int x = 0; x < width; ++x) row.insert(row.end(), (x < width / 2 ? left : right).begin(), (x < width / 2 ? left : right).end());
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace codeclibs_test
