@@ -1,6 +1,7 @@
 // fuzz_make_seeds FOLDER: writes small pictures of every pixel format with every encoder into
-// FOLDER/<format>/ (bmp, jpeg, png, gif, tiff, webp), and icons wrapping a BMP and a PNG picture
-// into FOLDER/ico/. These seed the fuzzers with files that reach deep into each decoder; they
+// FOLDER/<format>/ (bmp, jpeg, png, gif, tiff, webp), progressive JPEG files with and without
+// restart markers (written with libjpeg, as our encoder writes baseline files only), and icons
+// wrapping a BMP and a PNG picture into FOLDER/ico/. These seed the fuzzers with files that reach deep into each decoder; they
 // are made fresh by scripts/fuzz.sh and never kept.
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "platform/codec/codec.h"
 #include "platform/codec/codec_ids.h"
@@ -86,6 +89,35 @@ void WriteIcon(const std::string& path, const std::vector<std::uint8_t>& image) 
                                               static_cast<std::streamsize>(out.size()));
 }
 
+// A 40 x 24 progressive JPEG file (colour or grey) with a restart marker after every
+// `restart_blocks` blocks (0: none), written with libjpeg's own progression.
+bool WriteProgressiveJpeg(const std::string& path, bool grey, unsigned restart_blocks) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  cinfo.image_width = 40;
+  cinfo.image_height = 24;
+  cinfo.input_components = grey ? 1 : 3;
+  cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_simple_progression(&cinfo);
+  cinfo.restart_interval = restart_blocks;
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(40u * static_cast<unsigned>(cinfo.input_components));
+  while (cinfo.next_scanline < cinfo.image_height) {
+    for (std::size_t x = 0; x < row.size(); ++x) row[x] = static_cast<JSAMPLE>(x * 23 + cinfo.next_scanline * 41);
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return std::fclose(file) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +137,9 @@ int main(int argc, char** argv) {
       else std::filesystem::remove(path);
     }
   }
+  written += WriteProgressiveJpeg(root + "/jpeg/seed_progressive.jpg", false, 0);
+  written += WriteProgressiveJpeg(root + "/jpeg/seed_progressive_restarts.jpg", false, 1);
+  written += WriteProgressiveJpeg(root + "/jpeg/seed_progressive_grey_restarts.jpg", true, 2);
   // Icons: a 32-bit DIB entry (height doubled for the AND mask, which follows the colour rows)
   // and a PNG entry.
   std::filesystem::create_directories(root + "/ico");
