@@ -4,6 +4,7 @@
 #include "engine/per_file_steps.h"
 #include "engine/scan_source_folder.h"
 #include "engine/stamp_pass.h"
+#include "image/codec_session.h"
 
 void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) {
   if (!CheckInputs(settings, window)) return;
@@ -12,6 +13,10 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   window.SetItemText(kIdStampedLabel, FormatCount(0));
   state.FailedCount = 0;
   window.SetItemText(kIdFailedLabel, FormatCount(0));
+
+  // The codec platform runs from the search to the last stamped file, not stopped and started
+  // again between them; it is let go before the empty-folder warning or the closing message.
+  CodecHold codecs;
 
   // A list released by Exit (the window stayed open because its OK step refused) is never
   // walked: no list means scan again, whatever LastScannedFolder says.
@@ -22,13 +27,16 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   }
 
   if (state.FoundCount == 0) {
+    codecs.Release();
     window.MessageBox(kEmptyFolderText, kEmptyFolderCaption, kMbOk | kMbIconExclamation);
     return;
   }
 
   window.EnableItem(kIdRunButton, false);
   window.EnableItem(kIdExitButton, false);
-  if (RunRenderer(settings, state, window, window.StampJobs()) != 0) {
+  const int completed = RunRenderer(settings, state, window, window.StampJobs());
+  codecs.Release();
+  if (completed != 0) {
     // The same words whatever the counters say: labels 1054 and 1055 tell the outcome.
     if (settings.OpenTargetWhenDone == 1) {
       window.MessageBox(kDoneOpenText, kDoneCaption, kMbOk | kMbIconInformation);

@@ -64,6 +64,16 @@ bool CodecSession::IsRunning() {
   return state.token != 0;
 }
 
+CodecHold::CodecHold() { CodecSession::AddImage(); }
+
+CodecHold::~CodecHold() { Release(); }
+
+void CodecHold::Release() {
+  if (!held_) return;
+  held_ = false;
+  CodecSession::ReleaseImage();
+}
+
 int CodecSession::LiveCount() {
   SessionState& state = State();
   std::lock_guard<std::recursive_mutex> guard(state.lock);

@@ -27,3 +27,22 @@ class CodecSession {
   // The session's lock, for callers that must keep the state still across several calls.
   static std::recursive_mutex& Lock();
 };
+
+// Counts as one more live image object from construction until Release() (or destruction):
+// a platform started meanwhile keeps running while no image object lives. A run holds one from
+// its folder search to its last stamped file, so that the search's trial object going does not
+// stop the platform just before the renderers start it again, and the memory the trials used
+// is still there for the stamping instead of given back and faulted in afresh.
+class CodecHold {
+ public:
+  CodecHold();
+  ~CodecHold();
+  CodecHold(const CodecHold&) = delete;
+  CodecHold& operator=(const CodecHold&) = delete;
+
+  // Ends the hold now; the platform stops if no image object lives. Later calls do nothing.
+  void Release();
+
+ private:
+  bool held_ = true;
+};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/stamp_window.h"
+#include "image/codec_session.h"
 
 struct WindowCall {
   enum Kind { kTakeInputs, kText, kProgress, kMessage, kFocus, kEnable, kAngleQuery, kOpenFolder };
@@ -20,6 +21,7 @@ struct WindowCall {
   std::string caption;    // message caption
   unsigned style = 0;     // message style
   bool enable = false;
+  bool codecs_running = CodecSession::IsRunning();  // whether the codec platform ran at the call
 };
 
 class RecordingWindow : public StampWindow {

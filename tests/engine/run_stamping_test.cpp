@@ -65,6 +65,28 @@ TEST_F(RunStampingTest, CompleteRunInOrder) {
   EXPECT_EQ(window.ProgressPositions(), (std::vector<int>{0, 50, 100}));
 }
 
+// The search's trial object goes before the renderers start theirs; the run keeps the codec
+// platform running between them and lets it go before its closing message (and before the
+// empty-folder warning).
+TEST_F(RunStampingTest, CodecsRunFromTheSearchToTheLastFile) {
+  AddImage("a.png", Pixels::Filled(40, 30, 0xFF203040));
+  RecordingWindow window;
+  RunStamping(settings_, state_, window);
+  const auto switched = window.Of(WindowCall::kEnable);
+  ASSERT_FALSE(switched.empty());
+  EXPECT_TRUE(switched.front().codecs_running);  // the run button going off, after the search
+  ASSERT_EQ(window.Of(WindowCall::kMessage).size(), 1u);
+  EXPECT_FALSE(window.Of(WindowCall::kMessage)[0].codecs_running);
+  EXPECT_FALSE(CodecSession::IsRunning());
+
+  std::filesystem::remove(source_ + "/a.png");
+  std::filesystem::create_directory(source_ + "/only-a-folder");
+  RecordingWindow empty;
+  RunStamping(settings_, state_, empty);
+  ASSERT_EQ(empty.Of(WindowCall::kMessage).size(), 1u);
+  EXPECT_FALSE(empty.Of(WindowCall::kMessage)[0].codecs_running);
+}
+
 TEST_F(RunStampingTest, ShortCompletionWithoutOpeningTheFolder) {
   AddImage("a.png", Pixels::Filled(40, 30, 0xFF203040));
   RecordingWindow window;
