@@ -172,24 +172,31 @@ TEST(JpegProbe, AnswersAsTheDecoderDoes) {
   EXPECT_LT(same_answer.decoded, same_answer.compared);
 }
 
-// The check passes over the coefficient bands of a progressive file without decoding them, so
-// it must meet every marker where the decoder meets it: markers of every kind put into the
-// coded bytes of each scan (at its start, its middle and its end), restart markers that are
-// missing, out of turn or replaced, and whole scans left out (a band then comes before its
-// DC scan, or a refinement before its first pass). A marker the decoder does not know ends a
-// file without restart markers, while with restart markers libjpeg skips it while looking for
-// the one that is due, so both answers are reached.
-TEST(JpegProbe, MeetsEveryMarkerOfAProgressiveFileAsTheDecoderDoes) {
+// The check passes over the coded data of the scans without decoding it, so it must meet every
+// marker where the decoder meets it: markers of every kind put into the coded bytes of each scan
+// (at its start, its middle and its end), restart markers that are missing, out of turn or
+// replaced, and whole scans left out (in a progressive file a band then comes before its DC
+// scan, or a refinement before its first pass). Sequential files with one scan and with a scan
+// per component, progressive ones, each with and without restart markers. A marker the decoder
+// does not know ends a file without restart markers, while with restart markers libjpeg skips it
+// while looking for the one that is due, so both answers are reached.
+TEST(JpegProbe, MeetsEveryMarkerAsTheDecoderDoes) {
   TempDir dir;
   SameAnswer same_answer(dir.File("picture"));
-  JpegRecipe every_block = kProgressive, grey = kGrey, full = Recipe(JCS_RGB, JCS_YCbCr, 1, true);
+  JpegRecipe baseline_restarts, separate, every_block = kProgressive, grey = kGrey,
+             full = Recipe(JCS_RGB, JCS_YCbCr, 1, true);
+  baseline_restarts.restart_blocks = 2;
+  separate.scan_per_component = true;
+  separate.restart_blocks = 3;
   every_block.restart_blocks = 1;
   grey.progressive = true;
   grey.restart_blocks = 5;
   full.restart_blocks = 2;
   const std::pair<const char*, JpegRecipe> recipes[] = {
-      {"progressive", kProgressive}, {"restart every block", every_block},
-      {"grey, restart every 5", grey}, {"4:4:4, restart every 2", full}};
+      {"baseline", JpegRecipe{}},        {"baseline, restart every 2", baseline_restarts},
+      {"scan per component, restart every 3", separate}, {"progressive", kProgressive},
+      {"progressive, restart every block", every_block}, {"progressive grey, restart every 5", grey},
+      {"progressive 4:4:4, restart every 2", full}};
   const Bytes markers[] = {{0xFF, 0xD9}, {0xFF, 0x02}, {0xFF, 0x01}, {0xFF, 0xD0},
                            {0xFF, 0xD5}, {0xFF, 0xFF, 0xFF, 0xD9}, {0xFF, 0xC4, 0x00, 0x02},
                            {0xFF, 0xFE, 0x00, 0x04, 0x41, 0x42}, {0xFF, 0x00}};
@@ -200,7 +207,7 @@ TEST(JpegProbe, MeetsEveryMarkerOfAProgressiveFileAsTheDecoderDoes) {
     const Bytes file = WriteJpeg(recipe, one ? Colour{40} : Colour{200, 30, 40}, one ? Colour{210} : Colour{20, 60, 220}, 64, 48);
     const std::vector<ScanBytes> scans = ScansOf(file);
     SCOPED_TRACE(name);
-    ASSERT_GE(scans.size(), 6u);
+    ASSERT_GE(scans.size(), recipe.progressive ? 6u : recipe.scan_per_component ? 3u : 1u);
     same_answer(file, "whole");
     for (std::size_t s = 0; s < scans.size(); ++s) {
       const ScanBytes& scan = scans[s];

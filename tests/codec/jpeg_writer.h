@@ -20,6 +20,7 @@ struct JpegRecipe {
   int quality = 90;
   int h_sampling = 2, v_sampling = 2;
   int restart_blocks = 0;  // a restart marker after every so many MCUs (0: none)
+  bool scan_per_component = false;  // sequential, one scan for each colour component
   std::vector<std::pair<int, Bytes>> markers;  // written right after the header
 };
 
@@ -58,6 +59,12 @@ inline Bytes WriteJpeg(const JpegRecipe& recipe, const std::vector<std::uint8_t>
   cinfo.comp_info[0].h_samp_factor = recipe.h_sampling;
   cinfo.comp_info[0].v_samp_factor = recipe.v_sampling;
   if (recipe.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_scan_info scans[MAX_COMPONENTS];
+  if (recipe.scan_per_component) {
+    for (int c = 0; c < cinfo.num_components; ++c) scans[c] = jpeg_scan_info{1, {c}, 0, 63, 0, 0};
+    cinfo.scan_info = scans;
+    cinfo.num_scans = cinfo.num_components;
+  }
   cinfo.restart_interval = static_cast<unsigned>(recipe.restart_blocks);
   jpeg_start_compress(&cinfo, TRUE);
   for (const auto& [code, body] : recipe.markers) jpeg_write_marker(&cinfo, code, body.data(), body.size());

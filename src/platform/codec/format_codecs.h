@@ -35,10 +35,10 @@ Status DecodeBmp(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bit
 Status DecodeIco(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeJpeg(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 // Whether DecodeJpeg would decode the file, without its picture: the same decoder with the same
-// checks, but a colour file is read out as luminance only, the coefficient bands of a
-// progressive file are passed over instead of decoded (their decoding cannot fail) and no
-// picture memory is taken. The status DecodeJpeg gives, except that running out of memory for
-// the picture cannot happen here.
+// checks, but the coded data of the scans is passed over instead of decoded (its decoding
+// cannot fail; a progressive file's DC scans are still decoded), a colour file is read out as
+// luminance only and no picture memory is taken. The status DecodeJpeg gives, except that
+// running out of memory for the picture cannot happen here.
 Status ProbeJpeg(const std::uint8_t* data, std::size_t size);
 // DecodeJpeg (or, with `probe`, ProbeJpeg, leaving *out empty) on at most `limit` bytes of the
 // file open at `fd`, read from its current position as the decoder asks for them instead of

@@ -10,7 +10,7 @@
 #include <jerror.h>
 
 #include "platform/codec/format_codecs.h"
-#include "platform/codec/jpeg_band_skip.h"
+#include "platform/codec/jpeg_scan_skip.h"
 #include "platform/codec/jpeg_error.h"
 #include "platform/codec/jpeg_file_source.h"
 #include "platform/codec/metadata_exif.h"
@@ -115,7 +115,7 @@ struct Input {
 // Everything that has a destructor lives here, outside the frame that libjpeg may jump back to.
 struct DecodeState {
   bool probe = false;  // check only: keep no picture (see ProbeJpeg)
-  BandSkip band_skip;  // a probe's pass over a progressive file's AC scans
+  ScanSkip scan_skip;  // a probe's pass over the coded data of the scans
   std::unique_ptr<Bitmap> bitmap;
   std::vector<std::uint8_t> cmyk_row;
   std::vector<std::uint8_t> probe_row;
@@ -191,16 +191,16 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
 
   if (state->probe) {
     // The same decoder with the same checks, so the same files fail; only the pixels are not
-    // built at full colour. A colour file is read out as its luminance alone (libjpeg then
-    // skips the colour components' inverse transforms, upsampling and colour conversion, half
-    // of a baseline decode), with the fast integer transform, and the coefficient bands of a
-    // progressive file, nearly all of its decoding time, are passed over (see jpeg_band_skip.h).
+    // built. The coded data of the scans, whose decoding cannot fail and is nearly all of the
+    // time, is passed over (see jpeg_scan_skip.h); a colour file is read out as its luminance
+    // alone (libjpeg then leaves out the colour components' inverse transforms, upsampling and
+    // colour conversion), with the fast integer transform.
     if (cinfo->out_color_space == JCS_EXT_BGR && cinfo->jpeg_color_space == JCS_YCbCr &&
         cinfo->num_components == 3 && SamplingIsWhole(*cinfo)) {
       cinfo->out_color_space = JCS_GRAYSCALE;
     }
     cinfo->dct_method = JDCT_IFAST;
-    InstallBandSkip(cinfo, &state->band_skip);
+    InstallScanSkip(cinfo, &state->scan_skip);
     jpeg_start_decompress(cinfo);
     state->probe_row.resize(static_cast<std::size_t>(cinfo->output_width) *
                             static_cast<std::size_t>(cinfo->output_components));
