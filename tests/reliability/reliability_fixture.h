@@ -14,6 +14,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/recording_window.h"
 #include "engine/run_stamping.h"
+#include "support/run_unprivileged.h"
 
 // The marker that the atomic save puts in its temporary names.
 inline constexpr const char* kPartialMarker = ".pictora-partial-";
@@ -43,14 +44,7 @@ class ReliabilityTest : public EngineFixture {
     settings_.OpenTargetWhenDone = 0;
   }
   void TearDown() override {
-    // Give back any permission a test took away, so that everything can be removed.
-    std::error_code ignored;
-    for (auto it = std::filesystem::recursive_directory_iterator(root_, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-      if (it->is_directory(ignored) && !it->is_symlink(ignored))
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-    }
+    GiveBackFolderPermissions(root_);
     EngineFixture::TearDown();
   }
 

@@ -21,14 +21,8 @@ class TempFolderTest : public ::testing::Test {
     root_ = pattern;
   }
   void TearDown() override {
+    GiveBackFolderPermissions(root_);
     std::error_code ignored;
-    // Give back any permission a test took away, so that everything can be removed.
-    for (auto it = std::filesystem::recursive_directory_iterator(root_, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-      if (it->is_directory(ignored) && !it->is_symlink(ignored))
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-    }
     std::filesystem::remove_all(root_, ignored);
   }
   std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
