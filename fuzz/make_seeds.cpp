@@ -1,8 +1,8 @@
 // fuzz_make_seeds FOLDER: writes small pictures of every pixel format with every encoder into
 // FOLDER/<format>/ (bmp, jpeg, png, gif, tiff, webp), progressive JPEG files with and without
 // restart markers (written with libjpeg, as our encoder writes baseline files only), and icons
-// wrapping a BMP and a PNG picture into FOLDER/ico/. These seed the fuzzers with files that reach deep into each decoder; they
-// are made fresh by scripts/fuzz.sh and never kept.
+// wrapping a BMP and a PNG picture into FOLDER/ico/. These seed the fuzzers with files that
+// reach deep into each decoder; they are made fresh by scripts/fuzz.sh and never kept.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

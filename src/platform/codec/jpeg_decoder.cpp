@@ -10,9 +10,9 @@
 #include <jerror.h>
 
 #include "platform/codec/format_codecs.h"
-#include "platform/codec/jpeg_scan_skip.h"
 #include "platform/codec/jpeg_error.h"
 #include "platform/codec/jpeg_file_source.h"
+#include "platform/codec/jpeg_scan_skip.h"
 #include "platform/codec/metadata_exif.h"
 
 namespace codec {
