@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "cli/cli_texts.h"
+
 namespace {
 
 bool ParseInt(const std::string& text, long min, long max, int* out) {
@@ -61,8 +63,8 @@ bool IsIn(std::string_view name, const auto& list) {
 }
 
 bool Apply(const std::string& name, const std::string& value, CliOptions* o, std::string* error) {
-  auto bad = [&](const char* what) {
-    *error = "invalid value for --" + name + ": '" + value + "' (" + what + ")";
+  auto bad = [&](const shell::UiText& what) {
+    *error = shell::FormatText(kBadValue.Get(), name.c_str(), value.c_str(), what.Get());
     return false;
   };
   if (name == "text") {
@@ -72,25 +74,25 @@ bool Apply(const std::string& name, const std::string& value, CliOptions* o, std
     o->has_image = true;
     o->image_path = value;
   } else if (name == "font") {
-    if (value.empty()) return bad("a face name is needed");
+    if (value.empty()) return bad(kNeedFaceName);
     o->font_face = value;
   } else if (name == "size") {
     if (!ParseDouble(value, &o->font_points) || o->font_points < 1 || o->font_points > 1000)
-      return bad("points from 1 to 1000");
+      return bad(kNeedPoints);
   } else if (name == "color") {
-    if (!ParseColor(value, &o->color)) return bad("six hexadecimal digits RRGGBB");
+    if (!ParseColor(value, &o->color)) return bad(kNeedColor);
   } else if (name == "anchor") {
-    if (!ParseAnchor(value, &o->anchor_cell)) return bad("0-8 or a cell name");
+    if (!ParseAnchor(value, &o->anchor_cell)) return bad(kNeedAnchor);
   } else if (name == "at") {
-    if (!ParsePoint(value, &o->exact_x, &o->exact_y)) return bad("X,Y in pixels");
+    if (!ParsePoint(value, &o->exact_x, &o->exact_y)) return bad(kNeedPoint);
     o->exact = true;
   } else if (name == "angle") {
-    if (!ParseDouble(value, &o->angle)) return bad("degrees");
+    if (!ParseDouble(value, &o->angle)) return bad(kNeedDegrees);
     o->angle_given = true;
   } else if (name == "transparency") {
-    if (!ParseInt(value, 0, 100, &o->transparency)) return bad("0 to 100");
+    if (!ParseInt(value, 0, 100, &o->transparency)) return bad(kNeedTransparency);
   } else if (name == "jobs") {
-    if (!ParseInt(value, 1, 1024, &o->jobs)) return bad("1 to 1024");
+    if (!ParseInt(value, 1, 1024, &o->jobs)) return bad(kNeedJobs);
   } else if (name == "bold") {
     o->bold = true;
   } else if (name == "italic") {
@@ -142,7 +144,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, 
           options->show_help = true;
           continue;
         }
-        *error = "unknown option '" + arg + "'";
+        *error = shell::FormatText(kUnknownOption.Get(), arg.c_str());
         return false;
       }
       positional.push_back(arg);
@@ -163,33 +165,33 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, 
     if (IsIn(name, kValued)) {
       if (!has_value) {
         if (i + 1 >= args.size()) {
-          *error = "option --" + name + " needs a value";
+          *error = shell::FormatText(kNeedsValue.Get(), name.c_str());
           return false;
         }
         value = args[++i];
       }
     } else if (IsIn(name, kFlags)) {
       if (has_value) {
-        *error = "option --" + name + " takes no value";
+        *error = shell::FormatText(kTakesNoValue.Get(), name.c_str());
         return false;
       }
     } else {
-      *error = "unknown option '--" + name + "'";
+      *error = shell::FormatText(kUnknownOption.Get(), ("--" + name).c_str());
       return false;
     }
     if (!Apply(name, value, options, error)) return false;
   }
   if (options->show_help || options->show_version) return true;
   if (options->has_text == options->has_image) {
-    *error = "give exactly one of --text TEXT and --image PATH";
+    *error = kOneOverlay.Get();
     return false;
   }
   if (options->exact && options->tile) {
-    *error = "--at and --tile exclude each other";
+    *error = kAtOrTile.Get();
     return false;
   }
   if (positional.size() != 2) {
-    *error = "expected SOURCE_DIR and TARGET_DIR";
+    *error = kTwoFolders.Get();
     return false;
   }
   options->source_folder = positional[0];
@@ -198,33 +200,5 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, 
 }
 
 std::string CliUsage(const std::string& program) {
-  return "Usage: " + program + R"( [options] SOURCE_DIR TARGET_DIR
-Stamps a translucent text or picture onto every image of SOURCE_DIR and writes the stamped
-copies into TARGET_DIR as Text_<name> or Image_<name>.
-
-Overlay (exactly one):
-  --text TEXT            a line of text
-  --image PATH           a picture
-Text font:
-  --font FACE            face name (default 隶书)
-  --size POINTS          size in points at 96 dpi (default 36)
-  --bold, --italic, --underline, --strikeout
-  --color RRGGBB         text colour (default FFFFFF)
-Placement:
-  --anchor CELL          0-8 or top-left, top, top-right, left, center, right,
-                         bottom-left, bottom, bottom-right (default center)
-  --at X,Y               exact position of the overlay's top-left corner
-  --tile                 repeat the overlay over the whole image
-  --angle DEGREES        counterclockwise turn (default 0); not applied at a
-                         corner or edge anchor
-  --transparency 0..100  0 opaque, 100 invisible (default 60)
-Run:
-  --create-target        create TARGET_DIR (and its parents) when missing
-  --jobs N               files stamped in parallel (default: online cores)
-  --open                 open TARGET_DIR in the file manager when done
-  --quiet                print nothing but errors
-  --help, --version
-
-Exit status: 0 every file stamped, 1 some files failed, 2 bad usage or rejected inputs.
-)";
+  return shell::FormatText(kCliUsage.Get(), program.c_str());
 }

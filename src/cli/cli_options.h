@@ -45,5 +45,5 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, 
 // right, bottom-left, bottom, bottom-right). False when it is neither.
 bool ParseAnchor(const std::string& text, int* cell);
 
-// The usage text printed by --help.
+// The usage text printed by --help, in the interface language.
 std::string CliUsage(const std::string& program);
