@@ -199,6 +199,12 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, 
   return true;
 }
 
+std::vector<std::string> CliOptionNames() {
+  std::vector<std::string> names(std::begin(kValued), std::end(kValued));
+  names.insert(names.end(), std::begin(kFlags), std::end(kFlags));
+  return names;
+}
+
 std::string CliUsage(const std::string& program) {
   return shell::FormatText(kCliUsage.Get(), program.c_str());
 }

@@ -37,6 +37,19 @@ void CAboutDlg::OnHelpDocument() {
   }
 }
 
-std::string CAboutDlg::HelpFilePath() { return shell::ExecutableFolder() + "/ReadMe.txt"; }
+std::string CAboutDlg::HelpFilePath() {
+  return HelpFilePathFor(shell::ExecutableFolder(), shell::InterfaceLanguage());
+}
+
+std::string CAboutDlg::HelpFilePathFor(const std::string& program_folder, shell::Language language) {
+  // PICTORA_HELP_FROM_PROGRAM is the data folder relative to the installed program's folder
+  // ("../share/pictora" for the usual prefix layout), so an installed tree may be moved whole.
+  for (const std::string& folder : {program_folder + "/" PICTORA_HELP_FROM_PROGRAM, program_folder}) {
+    if (language == shell::Language::kEnglish && shell::PathFileExists(folder + "/ReadMe.en.txt"))
+      return folder + "/ReadMe.en.txt";
+    if (shell::PathFileExists(folder + "/ReadMe.txt")) return folder + "/ReadMe.txt";
+  }
+  return program_folder + "/ReadMe.txt";
+}
 
 void CAboutDlg::SetHelpViewer(HelpViewer viewer) { Viewer() = std::move(viewer); }
