@@ -1,5 +1,7 @@
 #include "ui/about_dlg.h"
 
+#include <filesystem>
+
 #include "platform/shell/shell.h"
 #include "ui/resource_ids.h"
 #include "ui/stamper_resources.h"
@@ -44,7 +46,11 @@ std::string CAboutDlg::HelpFilePath() {
 std::string CAboutDlg::HelpFilePathFor(const std::string& program_folder, shell::Language language) {
   // PICTORA_HELP_FROM_PROGRAM is the data folder relative to the installed program's folder
   // ("../share/pictora" for the usual prefix layout), so an installed tree may be moved whole.
-  for (const std::string& folder : {program_folder + "/" PICTORA_HELP_FROM_PROGRAM, program_folder}) {
+  // The program's folder is a resolved path (from /proc/self/exe), so "bin/.." may be taken away
+  // lexically.
+  const std::string installed =
+      std::filesystem::path(program_folder + "/" PICTORA_HELP_FROM_PROGRAM).lexically_normal().string();
+  for (const std::string& folder : {installed, program_folder}) {
     if (language == shell::Language::kEnglish && shell::PathFileExists(folder + "/ReadMe.en.txt"))
       return folder + "/ReadMe.en.txt";
     if (shell::PathFileExists(folder + "/ReadMe.txt")) return folder + "/ReadMe.txt";
