@@ -106,8 +106,8 @@ int RunCli(const std::string& program, const std::vector<std::string>& args, std
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!options.quiet) {
-    std::fprintf(err, kSummary.Get(), program.c_str(), state.FoundCount, state.StampedCount, state.FailedCount, seconds,
-                 jobs, settings.TargetFolder.c_str());
+    std::fprintf(err, kSummary.Get(), program.c_str(), state.FoundCount, state.StampedCount,
+                 state.FailedCount, seconds, jobs, settings.TargetFolder.c_str());
   }
   return state.FailedCount > 0 ? kExitSomeFailed : kExitAllStamped;
 }

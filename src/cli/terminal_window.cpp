@@ -61,13 +61,14 @@ int TerminalWindow::MessageBox(const std::string& text, const std::string& capti
   FinishProgress();
   if ((style & 0xF) == kMbYesNo) {
     // The only question is whether to create the missing target folder. The command line never
-    // asks: --create-target answers it, and without it the run stops with what to pass.
+    // asks: --create-target answers it, and without it the run stops with what to pass. The
+    // question is the folder followed by its words.
     if (settings_.create_target) return kIdYes;
     std::string folder = text;
     const std::string question = kCreateTargetQuestion.Get();
-    if (folder.size() >= question.size() && folder.compare(folder.size() - question.size(), question.size(), question) == 0)
-      folder.resize(folder.size() - question.size());
-    std::fprintf(err_, "%s: %s\n", caption.c_str(), shell::FormatText(kTargetMissing.Get(), folder.c_str()).c_str());
+    if (folder.ends_with(question)) folder.resize(folder.size() - question.size());
+    const std::string message = shell::FormatText(kTargetMissing.Get(), folder.c_str());
+    std::fprintf(err_, "%s: %s\n", caption.c_str(), message.c_str());
     rejected_ = true;
     return kIdNo;
   }
