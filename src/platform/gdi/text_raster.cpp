@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/gdi/coverage_filters.h"
 #include "platform/gdi/thread_faces.h"
 
 namespace gdi {
@@ -174,47 +175,6 @@ void RenderGlyph(const FontFaceSet& faces, const PlacedGlyph& glyph, const Place
   RenderOutline(outline, mask);
 }
 
-// Integer weights of a Gaussian of standard deviation radius / 2 over [-radius, radius],
-// summing to 1 << 16.
-std::vector<std::uint32_t> GaussianWeights(int radius) {
-  const double sigma = radius / 2.0;
-  std::vector<double> exact(2 * radius + 1);
-  double sum = 0;
-  for (int i = -radius; i <= radius; ++i) sum += exact[i + radius] = std::exp(-(i * i) / (2 * sigma * sigma));
-  std::vector<std::uint32_t> weights(exact.size());
-  std::uint32_t total = 0;
-  for (std::size_t i = 0; i < exact.size(); ++i) total += weights[i] = static_cast<std::uint32_t>(std::lround(exact[i] / sum * 65536));
-  weights[radius] += 65536 - total;  // the rounding's remainder goes to the centre
-  return weights;
-}
-
-// Blurs the mask in place, rows then columns; coverage beyond its edges counts as 0.
-void BlurMask(CoverageMask* mask, int radius) {
-  if (mask->Empty() || radius <= 0) return;
-  const std::vector<std::uint32_t> weights = GaussianWeights(radius);
-  const int width = mask->width, height = mask->height;
-  std::vector<std::uint8_t> across(mask->pixels.size());
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* in = mask->pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
-    std::uint8_t* out = across.data() + static_cast<std::ptrdiff_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t sum = 0;
-      const int lo = std::max(0, x - radius), hi = std::min(width - 1, x + radius);
-      for (int k = lo; k <= hi; ++k) sum += in[k] * weights[k - x + radius];
-      out[x] = static_cast<std::uint8_t>((sum + 32768) >> 16);
-    }
-  }
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* out = mask->pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
-    const int lo = std::max(0, y - radius), hi = std::min(height - 1, y + radius);
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t sum = 0;
-      for (int k = lo; k <= hi; ++k) sum += across[static_cast<std::ptrdiff_t>(k) * width + x] * weights[k - y + radius];
-      out[x] = static_cast<std::uint8_t>((sum + 32768) >> 16);
-    }
-  }
-}
-
 // One call to the painter costs about as much as looking at this many pixels.
 constexpr long long kBandCallCost = 600;
 
@@ -324,7 +284,7 @@ CoverageMask RenderTextCoverage(const FontFaceSet& faces, const TextLayout& layo
   const int reach = effect.Blur;
   const RECT wide{area.left - reach, area.top - reach, area.right + reach, area.bottom + reach};
   CoverageMask blurred = RenderSharpCoverage(faces, layout, transform, fx, fy, wide, effect.Outline);
-  BlurMask(&blurred, reach);
+  BlurCoverage(blurred.pixels.data(), blurred.width, blurred.height, reach);
   CoverageMask mask = MakeMask(area);
   for (int y = 0; y < mask.height; ++y) {
     std::copy_n(blurred.pixels.data() + static_cast<std::ptrdiff_t>(y + reach) * blurred.width + reach, mask.width,
