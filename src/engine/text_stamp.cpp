@@ -70,6 +70,7 @@ void ApplyCoat(gdi::Dc& dc, const TextCoat& coat) {
 void DrawCoat(gdi::Dc& dc, const TextStamp& stamp, const TextStampLayout& layout, std::size_t coat, int x, int y) {
   for (std::size_t i = 0; i < layout.Lines.size(); ++i) {
     const std::string& line = layout.Lines[i];
+    if (line.empty()) continue;  // an empty line only spaces the others
     const gdi::POINT offset = stamp.Offsets[coat][i];
     dc.TextOut(ClampToInt(Sum(x, offset.x)), ClampToInt(Sum(y, offset.y)), line.data(), static_cast<int>(line.size()));
   }
