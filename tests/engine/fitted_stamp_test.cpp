@@ -2,10 +2,8 @@
 // several lines aligned to the anchor's side, and the single text's ink never cut.
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 #include "engine/image_overlay_pass.h"
-#include "engine/per_file_steps.h"
 #include "engine/stamp_pass.h"
 #include "engine/text_overlay_pass.h"
 #include "engine_fixture.h"
