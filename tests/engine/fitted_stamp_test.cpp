@@ -2,7 +2,6 @@
 // several lines aligned to the anchor's side, and the single text's ink never cut.
 #include <gtest/gtest.h>
 
-
 #include "engine/image_overlay_pass.h"
 #include "engine/stamp_pass.h"
 #include "engine/text_overlay_pass.h"
