@@ -7,7 +7,7 @@ packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libwebp-dev libgtest-dev libgmock-dev
-  libbenchmark-dev
+  libbenchmark-dev libfribidi-dev libpixman-1-dev
   # run: Qt's platform plugins, the Chinese faces the interface and the overlay text use
   qt6-qpa-plugins fonts-noto-cjk fonts-arphic-ukai fonts-dejavu-core xdg-utils
   # tests and screenshots: a virtual X server, sanitizer and fuzzer runtimes

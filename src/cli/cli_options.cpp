@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/shell/ui_text.h"
+
 namespace {
 
 bool ParseInt(const std::string& text, long min, long max, int* out) {
@@ -47,9 +49,40 @@ bool ParsePoint(const std::string& text, int* x, int* y) {
          ParseInt(text.substr(comma + 1), -2147483647L - 1, 2147483647L, y);
 }
 
+// A percentage "N%" with N in (0, max]; false for anything else, a bare number included.
+bool ParsePercent(const std::string& text, double max, double* out) {
+  if (text.size() < 2 || text.back() != '%') return false;
+  double value = 0;
+  if (!ParseDouble(text.substr(0, text.size() - 1), &value) || !(value > 0) || value > max) return false;
+  *out = value;
+  return true;
+}
+
+// "VALUE[:RRGGBB]": the part before the colour, and the colour when one is given.
+bool SplitColor(const std::string& text, std::string* value, gdi::COLORREF* color) {
+  const auto colon = text.find(':');
+  *value = text.substr(0, colon);
+  return colon == std::string::npos || ParseColor(text.substr(colon + 1), color);
+}
+
+// "X,Y[,BLUR]" of the shadow.
+bool ParseShadow(const std::string& text, CliOptions* o) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const auto comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (parts.size() < 2 || parts.size() > 3) return false;
+  o->shadow_blur = 0;
+  return ParseInt(parts[0], -1000, 1000, &o->shadow_x) && ParseInt(parts[1], -1000, 1000, &o->shadow_y) &&
+         (parts.size() == 2 || ParseInt(parts[2], 0, 200, &o->shadow_blur));
+}
+
 // Options that take a value, and those that do not.
 constexpr std::string_view kValued[] = {"text", "image", "font", "size", "color", "anchor", "at",
-                                        "angle", "transparency", "jobs"};
+                                        "angle", "transparency", "jobs", "margin", "outline", "shadow"};
 constexpr std::string_view kFlags[] = {"bold", "italic", "underline", "strikeout", "tile",
                                        "create-target", "quiet", "open", "help", "version"};
 
@@ -75,8 +108,30 @@ bool Apply(const std::string& name, const std::string& value, CliOptions* o, std
     if (value.empty()) return bad("a face name is needed");
     o->font_face = value;
   } else if (name == "size") {
-    if (!ParseDouble(value, &o->font_points) || o->font_points < 1 || o->font_points > 1000)
+    if (!value.empty() && value.back() == '%') {
+      if (!ParsePercent(value, 100, &o->size_percent))
+        return bad(shell::UiText{"图片宽度的 0% 以上至 100%", "above 0% to 100% of the picture's width"}.Get());
+    } else if (!ParseDouble(value, &o->font_points) || o->font_points < 1 || o->font_points > 1000) {
       return bad("points from 1 to 1000");
+    }
+  } else if (name == "margin") {
+    o->margin_percent = 0;
+    if (!value.empty() && value.back() == '%') {
+      if (!ParsePercent(value, 50, &o->margin_percent))
+        return bad(shell::UiText{"较短边的 0% 以上至 50%", "above 0% to 50% of the shorter side"}.Get());
+    } else if (!ParseInt(value, 0, 100000, &o->margin_pixels)) {
+      return bad(shell::UiText{"0 至 100000 像素，或百分比如 3%", "0 to 100000 pixels, or a percentage such as 3%"}.Get());
+    }
+  } else if (name == "outline") {
+    std::string width;
+    if (!SplitColor(value, &width, &o->outline_color) || !ParseInt(width, 0, 200, &o->outline_width))
+      return bad(shell::UiText{"宽度 0 至 200 像素，可加 :RRGGBB 颜色", "WIDTH of 0 to 200 pixels, optionally :RRGGBB"}.Get());
+  } else if (name == "shadow") {
+    std::string offsets;
+    if (!SplitColor(value, &offsets, &o->shadow_color) || !ParseShadow(offsets, o))
+      return bad(shell::UiText{"X,Y 偏移 -1000 至 1000，可加 ,模糊 0 至 200 与 :RRGGBB 颜色",
+                               "X,Y offsets of -1000 to 1000, optionally ,BLUR of 0 to 200 and :RRGGBB"}.Get());
+    o->shadow = true;
   } else if (name == "color") {
     if (!ParseColor(value, &o->color)) return bad("six hexadecimal digits RRGGBB");
   } else if (name == "anchor") {
@@ -197,17 +252,33 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, 
   return true;
 }
 
+std::string TextWithLineBreaks(const std::string& text) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '\\')) {
+      result += text[i + 1] == 'n' ? '\n' : '\\';
+      ++i;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
 std::string CliUsage(const std::string& program) {
   return "Usage: " + program + R"( [options] SOURCE_DIR TARGET_DIR
 Stamps a translucent text or picture onto every image of SOURCE_DIR and writes the stamped
 copies into TARGET_DIR as Text_<name> or Image_<name>.
 
 Overlay (exactly one):
-  --text TEXT            a line of text
+  --text TEXT            a line of text; \n starts a new line (\\ is one
+                         backslash), lines align to the anchor's side
   --image PATH           a picture
 Text font:
   --font FACE            face name (default 隶书)
   --size POINTS          size in points at 96 dpi (default 36)
+  --size N%              overlay (text or picture) as wide as N% of each
+                         picture's width, N above 0 up to 100
   --bold, --italic, --underline, --strikeout
   --color RRGGBB         text colour (default FFFFFF)
 Placement:
@@ -218,6 +289,12 @@ Placement:
   --angle DEGREES        counterclockwise turn (default 0); not applied at a
                          corner or edge anchor
   --transparency 0..100  0 opaque, 100 invisible (default 60)
+  --margin PIXELS|N%     distance of the anchor cells from the edges, in pixels
+                         or as N% of the shorter side (default 20)
+  --outline W[:RRGGBB]   an outline of W pixels (default colour 000000)
+  --shadow X,Y[,BLUR][:RRGGBB]
+                         a drop shadow X pixels right and Y down, blurred by
+                         BLUR pixels (default 0, colour 000000)
 Run:
   --create-target        create TARGET_DIR (and its parents) when missing
   --jobs N               files stamped in parallel (default: online cores)
