@@ -54,12 +54,23 @@ bool WriteInput(const std::string& path) {
 
 std::string g_root;
 
+// fitted 0: the program's own stamp; 1: the stamp fitted to the picture (30% of its width, a
+// 3% margin, an outline of 2 and a blurred shadow), which renders its font and coats once for the
+// picture's width.
 void BM_SingleTextPass24MP(benchmark::State& bench) {
   StampSettings settings;
   settings.SourceFolder = g_root + "/in";
   settings.TargetFolder = g_root + "/out";
   settings.OverlayText = "Pictora 水印";
   settings.AnchorCell = 8;
+  if (bench.range(0) == 1) {
+    settings.SizePercent = 30;
+    settings.MarginPercent = 3;
+    settings.OutlineWidth = 2;
+    settings.Shadow = true;
+    settings.ShadowX = settings.ShadowY = 4;
+    settings.ShadowBlur = 6;
+  }
   SilentWindow window;
   RunState state;
   state.FileListHead = std::make_unique<FileNode>();
@@ -74,7 +85,7 @@ void BM_SingleTextPass24MP(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations());
   bench.counters["peak_rss_MB"] = static_cast<double>(StatusKilobytes("VmHWM")) * 1024 / kMegabyte;
 }
-BENCHMARK(BM_SingleTextPass24MP)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SingleTextPass24MP)->ArgName("fitted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -71,10 +71,12 @@ void BM_FullImageBlend(benchmark::State& state) {
 BENCHMARK(BM_FullImageBlend)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One copy of the text shaped and rendered afresh: every iteration turns it to another tenth of
-// a degree, so the rendered-text cache never answers.
+// a degree, so the rendered-text cache never answers. outline/blur: the text effect of an
+// outline coat (2) or a shadow coat (2, blurred by 6), 0 for the plain text.
 void BM_RenderTextAfresh(benchmark::State& state) {
   Canvas canvas(600, 600, 24);
   canvas.dc->SetBkMode(gdi::TRANSPARENT);
+  canvas.dc->SetTextEffect(gdi::TextEffect{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
   int escapement = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -84,7 +86,7 @@ void BM_RenderTextAfresh(benchmark::State& state) {
     canvas.dc->TextOut(300, 300, kText.data(), static_cast<int>(kText.size()));
   }
 }
-BENCHMARK(BM_RenderTextAfresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderTextAfresh)->ArgNames({"outline", "blur"})->Args({0, 0})->Args({2, 0})->Args({2, 6})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,7 +7,7 @@ packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libwebp-dev libgtest-dev libgmock-dev
-  libbenchmark-dev
+  libbenchmark-dev libfribidi-dev libpixman-1-dev
   # installed files and the package: icons drawn from the scalable one, dpkg-shlibdeps, checks
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
   # run: Qt's platform plugins, the Chinese faces the interface and the overlay text use

@@ -49,9 +49,40 @@ bool ParsePoint(const std::string& text, int* x, int* y) {
          ParseInt(text.substr(comma + 1), -2147483647L - 1, 2147483647L, y);
 }
 
+// A percentage "N%" with N in (0, max]; false for anything else, a bare number included.
+bool ParsePercent(const std::string& text, double max, double* out) {
+  if (text.size() < 2 || text.back() != '%') return false;
+  double value = 0;
+  if (!ParseDouble(text.substr(0, text.size() - 1), &value) || !(value > 0) || value > max) return false;
+  *out = value;
+  return true;
+}
+
+// "VALUE[:RRGGBB]": the part before the colour, and the colour when one is given.
+bool SplitColor(const std::string& text, std::string* value, gdi::COLORREF* color) {
+  const auto colon = text.find(':');
+  *value = text.substr(0, colon);
+  return colon == std::string::npos || ParseColor(text.substr(colon + 1), color);
+}
+
+// "X,Y[,BLUR]" of the shadow.
+bool ParseShadow(const std::string& text, CliOptions* o) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const auto comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (parts.size() < 2 || parts.size() > 3) return false;
+  o->shadow_blur = 0;
+  return ParseInt(parts[0], -1000, 1000, &o->shadow_x) && ParseInt(parts[1], -1000, 1000, &o->shadow_y) &&
+         (parts.size() == 2 || ParseInt(parts[2], 0, 200, &o->shadow_blur));
+}
+
 // Options that take a value, and those that do not.
 constexpr std::string_view kValued[] = {"text", "image", "font", "size", "color", "anchor", "at",
-                                        "angle", "transparency", "jobs"};
+                                        "angle", "transparency", "jobs", "margin", "outline", "shadow"};
 constexpr std::string_view kFlags[] = {"bold", "italic", "underline", "strikeout", "tile",
                                        "create-target", "quiet", "open", "help", "version"};
 
@@ -77,8 +108,26 @@ bool Apply(const std::string& name, const std::string& value, CliOptions* o, std
     if (value.empty()) return bad(kNeedFaceName);
     o->font_face = value;
   } else if (name == "size") {
-    if (!ParseDouble(value, &o->font_points) || o->font_points < 1 || o->font_points > 1000)
+    if (!value.empty() && value.back() == '%') {
+      if (!ParsePercent(value, 100, &o->size_percent)) return bad(kNeedSizePercent);
+    } else if (!ParseDouble(value, &o->font_points) || o->font_points < 1 || o->font_points > 1000) {
       return bad(kNeedPoints);
+    }
+  } else if (name == "margin") {
+    o->margin_percent = 0;
+    if (!value.empty() && value.back() == '%') {
+      if (!ParsePercent(value, 50, &o->margin_percent)) return bad(kNeedMarginPercent);
+    } else if (!ParseInt(value, 0, 100000, &o->margin_pixels)) {
+      return bad(kNeedMargin);
+    }
+  } else if (name == "outline") {
+    std::string width;
+    if (!SplitColor(value, &width, &o->outline_color) || !ParseInt(width, 0, 200, &o->outline_width))
+      return bad(kNeedOutline);
+  } else if (name == "shadow") {
+    std::string offsets;
+    if (!SplitColor(value, &offsets, &o->shadow_color) || !ParseShadow(offsets, o)) return bad(kNeedShadow);
+    o->shadow = true;
   } else if (name == "color") {
     if (!ParseColor(value, &o->color)) return bad(kNeedColor);
   } else if (name == "anchor") {
@@ -205,6 +254,21 @@ std::vector<std::string> CliOptionNames() {
   return names;
 }
 
+std::string TextWithLineBreaks(const std::string& text) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '\\')) {
+      result += text[i + 1] == 'n' ? '\n' : '\\';
+      ++i;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
 std::string CliUsage(const std::string& program) {
-  return shell::FormatText(kCliUsage.Get(), program.c_str());
+  std::string usage = kCliUsage.Get();
+  usage.replace(usage.find("%s"), 2, program);
+  return usage;
 }

@@ -35,7 +35,22 @@ struct CliOptions {
   bool open_when_done = false;
   bool show_help = false;
   bool show_version = false;
+
+  // The stamp fitted to each picture (--size N%, --margin, --outline, --shadow); the defaults
+  // leave the program's own stamp.
+  double size_percent = 0.0;       // --size N%: overlay width as N% of each picture's width
+  int margin_pixels = 20;          // --margin PIXELS
+  double margin_percent = 0.0;     // --margin N%: of each picture's shorter side
+  int outline_width = 0;           // --outline WIDTH[:RRGGBB]
+  gdi::COLORREF outline_color = 0;
+  bool shadow = false;             // --shadow X,Y[,BLUR][:RRGGBB]
+  int shadow_x = 0, shadow_y = 0, shadow_blur = 0;
+  gdi::COLORREF shadow_color = 0;
 };
+
+// The overlay text with the command line's escapes read: "\n" starts a new line and "\\" is
+// one backslash; any other backslash stays as it is.
+std::string TextWithLineBreaks(const std::string& text);
 
 // Parses argv (GNU style: --name VALUE, --name=VALUE, "--" ends the options). On failure returns
 // false with a one-line reason in *error; --help and --version succeed without the folders.

@@ -40,7 +40,7 @@ void ApplyCliOptions(const CliOptions& options, StampSettings* settings) {
   settings->TargetFolder = Absolute(options.target_folder);
   settings->Transparency = options.transparency;
   settings->OverlayKind = options.has_image ? 1 : 0;
-  settings->OverlayText = options.text;
+  settings->OverlayText = TextWithLineBreaks(options.text);
   settings->OverlayImagePath = options.image_path;
   settings->Angle = options.angle;
   settings->AnchorCell = options.anchor_cell;
@@ -50,6 +50,16 @@ void ApplyCliOptions(const CliOptions& options, StampSettings* settings) {
   settings->OpenTargetWhenDone = options.open_when_done ? 1 : 0;
   settings->RescanEveryRun = 1;
   settings->TextColor = options.color;
+  settings->SizePercent = options.size_percent;
+  settings->MarginPixels = options.margin_pixels;
+  settings->MarginPercent = options.margin_percent;
+  settings->OutlineWidth = options.outline_width;
+  settings->OutlineColor = options.outline_color;
+  settings->Shadow = options.shadow;
+  settings->ShadowX = options.shadow_x;
+  settings->ShadowY = options.shadow_y;
+  settings->ShadowBlur = options.shadow_blur;
+  settings->ShadowColor = options.shadow_color;
 
   // The font as the window's font dialog would hand it over: the point size for the screen at
   // 96 dpi, then the style fields.

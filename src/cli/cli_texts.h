@@ -7,18 +7,22 @@
 
 #include "platform/shell/ui_text.h"
 
-// --help, with the program's name for %s.
+// --help, with the program's name in place of its one %s (not a printf format: it holds other
+// % signs).
 inline constexpr shell::UiText kCliUsage{
     R"(用法：%s [选项] SOURCE_DIR TARGET_DIR
 为 SOURCE_DIR 中的每张图片加上半透明的文字或图片水印，并把加好水印的副本以
 Text_<文件名> 或 Image_<文件名> 存入 TARGET_DIR。
 
 水印（二者选一）：
-  --text TEXT            一行文字
+  --text TEXT            文字；\n 另起一行（\\ 为一个反斜杠），各行向水印
+                         所在的一侧对齐
   --image PATH           一张图片
 文字的字体：
   --font FACE            字体名称（默认：隶书）
   --size POINTS          字号，以 96 dpi 下的磅计（默认：36）
+  --size N%              水印（文字或图片）的宽度为每张图片宽度的 N%，
+                         N 大于 0 且不超过 100
   --bold, --italic, --underline, --strikeout
                          粗体、斜体、下划线、删除线
   --color RRGGBB         文字颜色（默认：FFFFFF）
@@ -29,6 +33,12 @@ Text_<文件名> 或 Image_<文件名> 存入 TARGET_DIR。
   --tile                 把水印平铺在整张图片上
   --angle DEGREES        逆时针旋转的角度（默认：0）；水印在角落或边上时不旋转
   --transparency 0..100  0 为不透明，100 为全透明（默认：60）
+  --margin PIXELS|N%     九宫格位置与图片边缘的距离，以像素计或为较短边的
+                         N%（默认：20）
+  --outline W[:RRGGBB]   W 像素宽的描边（默认颜色：000000）
+  --shadow X,Y[,BLUR][:RRGGBB]
+                         向右 X、向下 Y 像素的投影，模糊 BLUR 像素
+                         （默认：0，颜色 000000）
 运行：
   --create-target        TARGET_DIR 不存在时新建它（及缺少的上级文件夹）
   --jobs N               同时处理的文件数（默认：在线的处理器核数）
@@ -43,11 +53,14 @@ Stamps a translucent text or picture onto every image of SOURCE_DIR and writes t
 copies into TARGET_DIR as Text_<name> or Image_<name>.
 
 Overlay (exactly one):
-  --text TEXT            a line of text
+  --text TEXT            a line of text; \n starts a new line (\\ is one
+                         backslash), lines align to the anchor's side
   --image PATH           a picture
 Text font:
   --font FACE            face name (default 隶书)
   --size POINTS          size in points at 96 dpi (default 36)
+  --size N%              overlay (text or picture) as wide as N% of each
+                         picture's width, N above 0 up to 100
   --bold, --italic, --underline, --strikeout
                          bold, italic, underlined, struck out
   --color RRGGBB         text colour (default FFFFFF)
@@ -59,6 +72,12 @@ Placement:
   --angle DEGREES        counterclockwise turn (default 0); not applied at a
                          corner or edge anchor
   --transparency 0..100  0 opaque, 100 invisible (default 60)
+  --margin PIXELS|N%     distance of the anchor cells from the edges, in pixels
+                         or as N% of the shorter side (default 20)
+  --outline W[:RRGGBB]   an outline of W pixels (default colour 000000)
+  --shadow X,Y[,BLUR][:RRGGBB]
+                         a drop shadow X pixels right and Y down, blurred by
+                         BLUR pixels (default 0, colour 000000)
 Run:
   --create-target        create TARGET_DIR (and its parents) when missing
   --jobs N               files stamped in parallel (default: online cores)
@@ -73,6 +92,14 @@ Exit status: 0 every file stamped, 1 some files failed, 2 bad usage or rejected 
 inline constexpr shell::UiText kBadValue{"--%s 的值无效：'%s'（应为%s）", "invalid value for --%s: '%s' (%s)"};
 inline constexpr shell::UiText kNeedFaceName{"字体名称", "a face name is needed"};
 inline constexpr shell::UiText kNeedPoints{"1 到 1000 磅", "points from 1 to 1000"};
+inline constexpr shell::UiText kNeedSizePercent{"图片宽度的 0% 以上至 100%", "above 0% to 100% of the picture's width"};
+inline constexpr shell::UiText kNeedMarginPercent{"较短边的 0% 以上至 50%", "above 0% to 50% of the shorter side"};
+inline constexpr shell::UiText kNeedMargin{"0 至 100000 像素，或百分比如 3%",
+                                           "0 to 100000 pixels, or a percentage such as 3%"};
+inline constexpr shell::UiText kNeedOutline{"宽度 0 至 200 像素，可加 :RRGGBB 颜色",
+                                            "WIDTH of 0 to 200 pixels, optionally :RRGGBB"};
+inline constexpr shell::UiText kNeedShadow{"X,Y 偏移 -1000 至 1000，可加 ,模糊 0 至 200 与 :RRGGBB 颜色",
+                                           "X,Y offsets of -1000 to 1000, optionally ,BLUR of 0 to 200 and :RRGGBB"};
 inline constexpr shell::UiText kNeedColor{"六位十六进制数字 RRGGBB", "six hexadecimal digits RRGGBB"};
 inline constexpr shell::UiText kNeedAnchor{"0-8 或位置名称", "0-8 or a cell name"};
 inline constexpr shell::UiText kNeedPoint{"以像素计的 X,Y", "X,Y in pixels"};

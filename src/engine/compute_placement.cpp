@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/placement.h"
+#include "engine/stamp_effects.h"
 #include "engine/truncate.h"
 
 namespace {
@@ -20,8 +21,9 @@ gdi::POINT ComputePlacement(const PlacementQuery& query, int a, int b, gdi::POIN
     const int column = query.AnchorCell % 3;
     const int row = query.AnchorCell / 3;
     if (query.AnchorCell >= 0 && query.AnchorCell <= 8) {
-      x = column == 0 ? kPlacementMargin : column == 1 ? Half(W - a) : W - a - kPlacementMargin;
-      y = row == 0 ? kPlacementMargin : row == 1 ? Half(H - b) : H - b - kPlacementMargin;
+      const std::int64_t margin = query.Margin;
+      x = column == 0 ? margin : column == 1 ? Half(W - a) : W - a - margin;
+      y = row == 0 ? margin : row == 1 ? Half(H - b) : H - b - margin;
     }
   } else if (query.PlacementMode == 1) {
     x = query.ExactX;
@@ -58,6 +60,7 @@ void ComputePlacement(int& x, int& y, int a, int b, const StampSettings& setting
   query.ExactY = settings.ExactY;
   query.Angle = settings.Angle;
   query.AngleEditEnabled = window.IsAngleEditEnabled();
+  query.Margin = MarginOf(settings).For(state.ImageWidth, state.ImageHeight);
   const gdi::POINT placed = ComputePlacement(query, a, b, gdi::POINT{x, y});
   x = placed.x;
   y = placed.y;
@@ -71,5 +74,6 @@ PlacementQuery PlacementQueryFor(const StampSettings& settings, bool angle_edit_
   query.ExactY = settings.ExactY;
   query.Angle = settings.Angle;
   query.AngleEditEnabled = angle_edit_enabled;
+  query.Margin = settings.MarginPixels;
   return query;
 }

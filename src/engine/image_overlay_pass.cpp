@@ -1,11 +1,14 @@
 #include "engine/image_overlay_pass.h"
 
+#include <algorithm>
+
 #include "engine/bitmap_selection.h"
 #include "platform/codec/guid.h"
 #include "engine/per_file_steps.h"
 #include "engine/stamp_pass.h"
 
-std::unique_ptr<ImageOverlayPass> BeginImageOverlayPass(const StampSettings& settings, double theta) {
+std::unique_ptr<ImageOverlayPass> BeginImageOverlayPass(const StampSettings& settings, double theta,
+                                                        double tile_angle) {
   auto pass = std::make_unique<ImageOverlayPass>();
   pass->SourceFolder = settings.SourceFolder;
   pass->TargetFolder = settings.TargetFolder;
@@ -26,7 +29,34 @@ std::unique_ptr<ImageOverlayPass> BeginImageOverlayPass(const StampSettings& set
   pass->ImageDc->SetGraphicsMode(gdi::GM_ADVANCED);
   pass->Identity = gdi::XFORM{};
   pass->Turn = TurnTransform(theta);
+  pass->TileAngle = tile_angle;
+  pass->Steps = TiledImageSteps(pass->OverlayWidth, pass->OverlayHeight, tile_angle);
+  pass->Margin = MarginOf(settings);
+
+  pass->SizePercent = settings.SizePercent > 0 ? std::min(settings.SizePercent, 100.0) : 0.0;
+  pass->Effects = EffectsOf(settings);
+  pass->Fitted = pass->SizePercent > 0 || pass->Effects.Any();
+  if (pass->Fitted && pass->OverlayPicture.GetBitmapHandle() &&
+      !PremultipliedCopyOf(*pass->OverlayDc, pass->OverlayWidth, pass->OverlayHeight, &pass->OverlayPixels))
+    return nullptr;
   return pass;
+}
+
+bool FitStampTo(ImageOverlayPass& pass, int width) {
+  if (!pass.Fitted || pass.OverlayPixels.Width <= 0) return true;
+  const gdi::SIZE size = OverlaySizeFor(pass.OverlayPixels.Width, pass.OverlayPixels.Height, pass.SizePercent, width);
+  if (size.cx == pass.StampSize.cx && size.cy == pass.StampSize.cy) return true;
+  StampPicture stamp;
+  if (!MakeStampPicture(pass.OverlayPixels, size, pass.Effects, &stamp) || !pass.OverlayDc->SelectObject(stamp.Bitmap))
+    return false;
+  // The stamp made before (if any) comes out of the context with this selection and goes.
+  pass.Stamp = std::move(stamp);
+  pass.StampSize = size;
+  pass.OverlayWidth = pass.Stamp.Width;
+  pass.OverlayHeight = pass.Stamp.Height;
+  pass.Blend = ConstantBlend(pass.Alpha, true);
+  pass.Steps = TiledImageSteps(pass.OverlayWidth, pass.OverlayHeight, pass.TileAngle);
+  return true;
 }
 
 ImageOverlayPass::~ImageOverlayPass() {
@@ -50,8 +80,7 @@ FileOutcome StampImageFile(ImageOverlayPass& pass, const std::string& name, cons
   outcome.Height = pass.FileImage.GetHeight();
   {
     BitmapSelection image(*pass.ImageDc, pass.FileImage);
-    if (image.Selected()) {
-      lay(pass, outcome.Width, outcome.Height);
+    if (image.Selected() && lay(pass, outcome.Width, outcome.Height)) {
       outcome.Saved = pass.FileImage.Save(OutputPathOf(pass.TargetFolder, kPrefixImage, name).c_str(),
                                           codec::kGuidNull);
     }

@@ -11,6 +11,8 @@
 
 #include "engine/file_steps.h"
 #include "engine/placement.h"
+#include "engine/stamp_effects.h"
+#include "engine/stamp_picture.h"
 #include "engine/stamp_settings.h"
 #include "engine/stamp_window.h"
 #include "engine/tile_steps.h"
@@ -37,13 +39,32 @@ struct ImageOverlayPass {
   int OverlayWidth = 0, OverlayHeight = 0;
   gdi::XFORM Identity, Turn;
 
-  PlacementQuery Placement;      // single picture: where the copy goes (size filled per file)
+  PlacementQuery Placement;      // single picture: where the copy goes (size, margin filled per file)
+  StampMargin Margin;
   TileSteps Steps;               // tiled picture: the grid spacing
+  double TileAngle = 0.0;        // degrees, for the grid spacing
+
+  // With a size relative to the picture, or an outline or shadow, the copies blended are not the
+  // overlay picture itself but a stamp made from its pixels; OverlayWidth/OverlayHeight, Blend
+  // and Steps then describe the stamp in use.
+  bool Fitted = false;
+  double SizePercent = 0.0;
+  StampEffects Effects;
+  PremultipliedPicture OverlayPixels;  // the overlay's own pixels, taken once
+  StampPicture Stamp;                  // the stamp in use, made for StampSize
+  gdi::SIZE StampSize{-1, -1};
 };
 
-// The set-up shared by both picture overlays, turning by `theta` radians. Null when the overlay
-// picture does not decode; everything made so far is released then.
-std::unique_ptr<ImageOverlayPass> BeginImageOverlayPass(const StampSettings& settings, double theta);
+// Makes the stamp in use fit a picture `width` pixels wide (nothing to do unless Fitted, or when
+// the stamp in use already has the size) and selects it into the overlay context. False when it
+// cannot be made: the file fails rather than being saved without its stamp.
+bool FitStampTo(ImageOverlayPass& pass, int width);
+
+// The set-up shared by both picture overlays, turning by `theta` radians, the tiled grid spaced
+// for `tile_angle` degrees. Null when the overlay picture does not decode (or, for a fitted
+// stamp, its pixels cannot be taken); everything made so far is released then.
+std::unique_ptr<ImageOverlayPass> BeginImageOverlayPass(const StampSettings& settings, double theta,
+                                                        double tile_angle);
 
 // The single picture's set-up: the turn is the whole degrees of Angle when the angle edit is
 // enabled, else none; placement corrects with the exact Angle.
@@ -51,12 +72,13 @@ std::unique_ptr<ImageOverlayPass> BeginSingleImagePass(const StampSettings& sett
 // The tiled picture's set-up: the turn is Angle itself, fractions included.
 std::unique_ptr<ImageOverlayPass> BeginTiledImagePass(const StampSettings& settings);
 
-// Blends the overlay's copies onto the file image of a W × H picture.
-using LayPicture = std::function<void(ImageOverlayPass& pass, int width, int height)>;
+// Blends the overlay's copies onto the file image of a W × H picture; false when the stamp
+// cannot be made for it.
+using LayPicture = std::function<bool(ImageOverlayPass& pass, int width, int height)>;
 
 // The step for one listed file shared by both: decode, select the file image, `lay` the copies,
-// save as "/Image_" + name, release the decoded bitmap. A file that no longer decodes fails
-// unwritten.
+// save as "/Image_" + name, release the decoded bitmap. A file that no longer decodes, or whose
+// stamp cannot be made, fails unwritten.
 FileOutcome StampImageFile(ImageOverlayPass& pass, const std::string& name, const LayPicture& lay);
 
 // Lays one copy with its top-left corner at (x, y): the turn is about that corner, so the

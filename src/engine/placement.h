@@ -8,7 +8,8 @@
 #include "engine/stamp_window.h"
 #include "platform/gdi/types.h"
 
-// Distance of the anchored box from the image's edges, in pixels.
+// Distance of the anchored box from the image's edges, in pixels, unless the settings give
+// another margin.
 inline constexpr int kPlacementMargin = 20;
 
 // Everything placement reads, taken at the time of the question.
@@ -21,10 +22,11 @@ struct PlacementQuery {
   int ExactY = 0;
   double Angle = 0.0;       // degrees, counterclockwise as the image is seen
   bool AngleEditEnabled = false;
+  int Margin = kPlacementMargin;  // distance of the anchor cells from the edges, in pixels
 };
 
 // The query a single overlay's pass asks for every file, taken from the settings once; the image
-// size is filled in per file.
+// size and the margin (MarginFor) are filled in per file.
 PlacementQuery PlacementQueryFor(const StampSettings& settings, bool angle_edit_enabled);
 
 // The top-left corner for a box of width a and height b (pixels). `start` is the caller's point,

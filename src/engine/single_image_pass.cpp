@@ -8,7 +8,8 @@
 std::unique_ptr<ImageOverlayPass> BeginSingleImagePass(const StampSettings& settings, bool angle_edit_enabled) {
   // A single picture turns by whole degrees only.
   const int effective_angle = angle_edit_enabled ? TruncToInt(settings.Angle) : 0;
-  auto pass = BeginImageOverlayPass(settings, -static_cast<double>(effective_angle) * 0.017453292519943295);
+  auto pass = BeginImageOverlayPass(settings, -static_cast<double>(effective_angle) * 0.017453292519943295,
+                                    settings.Angle);
   if (!pass) return nullptr;
   pass->Placement = PlacementQueryFor(settings, angle_edit_enabled);
   return pass;
@@ -16,11 +17,14 @@ std::unique_ptr<ImageOverlayPass> BeginSingleImagePass(const StampSettings& sett
 
 FileOutcome StampSingleImageFile(ImageOverlayPass& pass, const std::string& name) {
   return StampImageFile(pass, name, [](ImageOverlayPass& pass, int W, int H) {
+    if (!FitStampTo(pass, W)) return false;
     PlacementQuery query = pass.Placement;
     query.ImageWidth = W;
     query.ImageHeight = H;
+    query.Margin = pass.Margin.For(W, H);
     const gdi::POINT at = ComputePlacement(query, pass.OverlayWidth, pass.OverlayHeight);
     BlendOverlayCopy(pass, at.x, at.y);
+    return true;
   });
 }
 

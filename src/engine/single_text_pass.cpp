@@ -1,7 +1,6 @@
 // The single text overlay: the text once per image, at the placement of its box, turned by whole
-// degrees when the angle edit is enabled.
+// degrees when the angle edit is enabled, and blended over its ink alone.
 #include <algorithm>
-#include <cmath>
 
 #include "engine/per_file_steps.h"
 #include "engine/stamp_pass.h"
@@ -11,34 +10,34 @@
 std::unique_ptr<TextOverlayPass> BeginSingleTextPass(const StampSettings& settings, bool angle_edit_enabled) {
   // Only whole degrees turn a single text; placement still corrects with the exact angle.
   const int effective_angle = angle_edit_enabled ? TruncToInt(settings.Angle) : 0;
-  auto pass = BeginTextOverlayPass(settings, ClampToInt(std::int64_t{10} * effective_angle));
+  auto pass = BeginTextOverlayPass(settings, ClampToInt(std::int64_t{10} * effective_angle), settings.Angle);
   pass->Placement = PlacementQueryFor(settings, angle_edit_enabled);
   return pass;
 }
 
 FileOutcome StampSingleTextFile(TextOverlayPass& pass, const std::string& name) {
   return StampTextFile(pass, name, [](TextOverlayPass& pass, int W, int H) {
+    const TextStamp& stamp = TextStampFor(pass, W);
     PlacementQuery query = pass.Placement;
     query.ImageWidth = W;
     query.ImageHeight = H;
-    const gdi::POINT at = ComputePlacement(query, pass.Extent.cx, pass.Extent.cy);
-    pass.TextDc->TextOut(at.x, at.y, pass.Text.data(), static_cast<int>(pass.Text.size()));
+    query.Margin = pass.Margin.For(W, H);
+    const gdi::POINT at = ComputePlacement(query, stamp.Box.cx, stamp.Box.cy);
 
-    const gdi::BLENDFUNCTION blend = ConstantBlend(pass.Alpha);
-    if (std::fabs(pass.Angle) < 1.0) {
-      // Unturned: only the text cell and its margin differ between the copies.
-      const std::int64_t left = std::max<std::int64_t>(std::int64_t{at.x} - kTextBlendMargin, 0);
-      const std::int64_t top = std::max<std::int64_t>(std::int64_t{at.y} - kTextBlendMargin, 0);
-      const std::int64_t right = std::min<std::int64_t>(std::int64_t{at.x} + pass.Extent.cx + kTextBlendMargin, W);
-      const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{at.y} + pass.Extent.cy + kTextBlendMargin, H);
-      if (right > left && bottom > top) {
-        const int l = static_cast<int>(left), t = static_cast<int>(top);
-        const int w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
-        gdi::AlphaBlend(*pass.BaseDc, l, t, w, h, *pass.TextDc, l, t, w, h, blend);
-      }
-    } else {
-      // A turned text's extent no longer says where its pixels lie: blend the whole image.
-      gdi::AlphaBlend(*pass.BaseDc, 0, 0, W, H, *pass.TextDc, 0, 0, W, H, blend);
+    // The blended rectangle: wherever a coat of a line puts ink, turned or not (overhangs of
+    // italic and wide glyphs included), clipped to the picture. Outside it the two copies hold
+    // the same pixels, so nothing else would change.
+    const gdi::RECT ink = StampInkBox(*pass.TextDc, stamp, pass.Layout, at.x, at.y);
+    const gdi::RECT blend{std::max(ink.left, 0), std::max(ink.top, 0), std::min(ink.right, W), std::min(ink.bottom, H)};
+
+    for (std::size_t coat = 0; coat < pass.Layout.Coats.size(); ++coat) {
+      ApplyCoat(*pass.TextDc, pass.Layout.Coats[coat]);
+      DrawCoat(*pass.TextDc, stamp, pass.Layout, coat, at.x, at.y);
+    }
+    if (blend.right > blend.left && blend.bottom > blend.top) {
+      const int w = blend.right - blend.left, h = blend.bottom - blend.top;
+      gdi::AlphaBlend(*pass.BaseDc, blend.left, blend.top, w, h, *pass.TextDc, blend.left, blend.top, w, h,
+                      ConstantBlend(pass.Alpha));
     }
   });
 }

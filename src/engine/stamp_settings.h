@@ -25,4 +25,28 @@ struct StampSettings {
   int PlacementMode = 0;             // 0 anchor cell, 1 exact position, 2 tiled
   int OpenTargetWhenDone = 1;
   int RescanEveryRun = 0;
+
+  // ---- The stamp fitted to each picture. Each default means "as the program does": with none
+  // of these changed, every file, pixel and counter is the program's own. ----
+
+  // The overlay's width as a percentage of each picture's width: a text's font is sized per
+  // picture so that its widest line advances that far (the stamp's height follows), a picture
+  // overlay is resampled to it with its proportions kept. Above 0 and up to 100; 0 keeps the
+  // font's own size and the overlay picture's own pixels.
+  double SizePercent = 0.0;
+  // Distance of the anchor cells from the picture's edges: MarginPercent of the picture's
+  // shorter side when above 0 (rounded to whole pixels), else MarginPixels.
+  int MarginPixels = 20;
+  double MarginPercent = 0.0;
+  // An outline of OutlineWidth pixels round the text's glyphs, or round the opaque part of the
+  // overlay picture, in OutlineColor (0x00BBGGRR); 0 draws none.
+  int OutlineWidth = 0;
+  gdi::COLORREF OutlineColor = 0x000000;
+  // A drop shadow of the stamp (outline included) when Shadow is set: offset ShadowX pixels to the
+  // right and ShadowY down (turning with the stamp), blurred by ShadowBlur pixels, in ShadowColor.
+  bool Shadow = false;
+  int ShadowX = 0;
+  int ShadowY = 0;
+  int ShadowBlur = 0;
+  gdi::COLORREF ShadowColor = 0x000000;
 };

@@ -1,18 +1,21 @@
 #include "engine/text_overlay_pass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/bitmap_selection.h"
 #include "engine/per_file_steps.h"
 #include "platform/codec/guid.h"
 
-std::unique_ptr<TextOverlayPass> BeginTextOverlayPass(const StampSettings& settings, int escapement) {
+std::unique_ptr<TextOverlayPass> BeginTextOverlayPass(const StampSettings& settings, int escapement,
+                                                      double tile_angle) {
   auto pass = std::make_unique<TextOverlayPass>();
   pass->SourceFolder = settings.SourceFolder;
   pass->TargetFolder = settings.TargetFolder;
-  pass->Text = settings.OverlayText;
-  pass->Angle = settings.Angle;
   pass->Alpha = AlphaFromTransparency(settings.Transparency);
+  pass->SizePercent = settings.SizePercent > 0 ? std::min(settings.SizePercent, 100.0) : 0.0;
+  pass->Margin = MarginOf(settings);
 
   pass->WindowDc = gdi::Dc::GetDC();
   pass->BaseDc = gdi::Dc::CreateCompatibleDC(pass->WindowDc.get());
@@ -22,15 +25,49 @@ std::unique_ptr<TextOverlayPass> BeginTextOverlayPass(const StampSettings& setti
   gdi::GetObject(settings.TextFont, sizeof description, &description);
   description.lfEscapement = escapement;
   description.lfOrientation = escapement;
+  pass->OverlayDescription = description;
   pass->OverlayFont = gdi::CreateFontIndirect(description);
 
-  // The context keeps one logical unit per pixel, so the text has the same pixel size on every
-  // image whatever its resolution.
+  // The context keeps one logical unit per pixel, so without a size relative to the picture the
+  // text has the same pixel size on every image whatever its resolution.
   pass->PreviousFont = pass->TextDc->SelectObject(pass->OverlayFont);
   pass->TextDc->SetBkMode(gdi::TRANSPARENT);
   pass->TextDc->SetTextColor(settings.TextColor);
-  pass->TextDc->GetTextExtentPoint32(pass->Text.data(), static_cast<int>(pass->Text.size()), &pass->Extent);
+
+  const StampEffects effects = EffectsOf(settings);
+  pass->Layout.Lines = SplitLines(settings.OverlayText);
+  pass->Layout.Coats = TextCoats(effects, settings.TextColor);
+  pass->Layout.Padding = PaddingFor(effects);
+  pass->Layout.Alignment = LineAlignment(settings.AnchorCell);
+  pass->Layout.Escapement = escapement;
+  pass->Layout.TileAngle = tile_angle;
+  pass->Stamp = MeasureTextStamp(*pass->TextDc, pass->OverlayFont, pass->Layout);
   return pass;
+}
+
+const TextStamp& TextStampFor(TextOverlayPass& pass, int width) {
+  // Advances scale with the em (outlines are not hinted), so the height that gives the wanted
+  // width follows from the overlay font's own measure by proportion.
+  if (pass.SizePercent <= 0 || pass.Stamp.Block.cx <= 0) {
+    pass.TextDc->SelectObject(pass.Stamp.Font);
+    return pass.Stamp;
+  }
+  constexpr double kDefaultEm = 16, kMaxHeight = 10000;
+  const double own = pass.OverlayDescription.lfHeight != 0 ? pass.OverlayDescription.lfHeight : -kDefaultEm;
+  const double wanted = own * (width * pass.SizePercent / 100.0) / pass.Stamp.Block.cx;
+  const double magnitude = std::clamp(std::round(std::fabs(wanted)), 1.0, kMaxHeight);
+  const auto height = static_cast<std::int32_t>(own < 0 ? -magnitude : magnitude);
+  auto found = pass.SizedStamps.find(height);
+  if (found == pass.SizedStamps.end()) {
+    // A folder holds a few picture widths; a pass over many keeps only the recent sizes.
+    constexpr std::size_t kKeptSizes = 16;
+    if (pass.SizedStamps.size() >= kKeptSizes) pass.SizedStamps.clear();
+    gdi::LOGFONT description = pass.OverlayDescription;
+    description.lfHeight = height;
+    found = pass.SizedStamps.emplace(height, MeasureTextStamp(*pass.TextDc, gdi::CreateFontIndirect(description), pass.Layout)).first;
+  }
+  pass.TextDc->SelectObject(found->second.Font);
+  return found->second;
 }
 
 FileOutcome StampTextFile(TextOverlayPass& pass, const std::string& name, const LayText& lay) {

@@ -6,18 +6,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "engine/file_steps.h"
 #include "engine/placement.h"
 #include "engine/stamp_settings.h"
+#include "engine/text_stamp.h"
 #include "engine/tile_steps.h"
 #include "image/raster_image.h"
 #include "platform/gdi/dc.h"
-
-// The grown margin of the unturned single text's blend rectangle, in pixels.
-inline constexpr int kTextBlendMargin = 10;
 
 // The objects of one pass (one job); the destructor is the tear-down.
 struct TextOverlayPass {
@@ -27,27 +26,39 @@ struct TextOverlayPass {
   ~TextOverlayPass();
 
   // What every file of the pass reads.
-  std::string SourceFolder, TargetFolder, Text;
+  std::string SourceFolder, TargetFolder;
   std::uint8_t Alpha = 0;
 
   CRasterImage BaseCopy;      // the file decoded; the blend destination; saved
   CRasterImage TextCopy;      // a copy of the base copy's picture; the text is drawn on it
   std::unique_ptr<gdi::Dc> WindowDc, BaseDc, TextDc;
   gdi::HFONT OverlayFont, PreviousFont;
-  gdi::SIZE Extent;           // the text's size along its baseline, in pixels
 
-  // Single text: where the text goes, and the setting's own angle, which decides between the
-  // rectangle blend and the whole-image blend.
-  PlacementQuery Placement;   // ImageWidth/ImageHeight are filled per file
-  double Angle = 0.0;
-  // Tiled text: the grid spacing, from Extent and Angle.
-  TileSteps Steps;
+  // The lines, coats and padding of the stamp, and the stamp in the overlay font's own size.
+  TextStampLayout Layout;
+  TextStamp Stamp;
+  // A size relative to each picture's width (percent; 0: the font's own size for every file),
+  // with the stamps made so far in other sizes, by the font height they were made in.
+  double SizePercent = 0.0;
+  gdi::LOGFONT OverlayDescription;
+  std::map<std::int32_t, TextStamp> SizedStamps;
+
+  // Single text: where the text goes (its margin from the settings per file).
+  PlacementQuery Placement;   // ImageWidth/ImageHeight/Margin are filled per file
+  StampMargin Margin;
 };
+
+// The stamp for a picture `width` pixels wide, its font selected into the text context: the
+// overlay font's own stamp, or with SizePercent that of the font height whose widest line
+// advances SizePercent of the width (rounded to a whole pixel of height, held to 1..10000).
+const TextStamp& TextStampFor(TextOverlayPass& pass, int width);
 
 // The set-up shared by both text overlays: contexts, the overlay font (TextFont's description
 // with escapement and orientation `escapement` tenths of a degree) selected into the text
-// context with a transparent background and the text colour, and the text's extent.
-std::unique_ptr<TextOverlayPass> BeginTextOverlayPass(const StampSettings& settings, int escapement);
+// context with a transparent background and the text colour, and the stamp measured in it, its
+// tiled grid spaced for `tile_angle` degrees.
+std::unique_ptr<TextOverlayPass> BeginTextOverlayPass(const StampSettings& settings, int escapement,
+                                                      double tile_angle);
 
 // The single text's set-up: whole degrees of Angle when the angle edit is enabled, else none;
 // placement corrects with the exact Angle.

@@ -6,20 +6,19 @@
 
 std::unique_ptr<ImageOverlayPass> BeginTiledImagePass(const StampSettings& settings) {
   // Tiling honours fractions of a degree.
-  auto pass = BeginImageOverlayPass(settings, TurnAngle(settings.Angle));
-  if (!pass) return nullptr;
-  pass->Steps = TiledImageSteps(pass->OverlayWidth, pass->OverlayHeight, settings.Angle);
-  return pass;
+  return BeginImageOverlayPass(settings, TurnAngle(settings.Angle), settings.Angle);
 }
 
 FileOutcome StampTiledImageFile(ImageOverlayPass& pass, const std::string& name) {
   return StampImageFile(pass, name, [](ImageOverlayPass& pass, int W, int H) {
+    if (!FitStampTo(pass, W)) return false;
     // The grid runs one step past the right and bottom edges; the bounds are summed in 64 bits.
     const std::int64_t x_end = std::int64_t{W} + pass.Steps.Horizontal;
     const std::int64_t y_end = std::int64_t{H} + pass.Steps.Vertical;
     for (std::int64_t x = 0; x < x_end; x += pass.Steps.Horizontal)
       for (std::int64_t y = 0; y < y_end; y += pass.Steps.Vertical)
         BlendOverlayCopy(pass, static_cast<int>(x), static_cast<int>(y));
+    return true;
   });
 }
 

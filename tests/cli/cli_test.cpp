@@ -143,6 +143,57 @@ TEST(CliOptionsTest, RejectsBadUsage) {
   }
 }
 
+TEST(CliOptionsTest, FittedStampOptionsFillTheSettings) {
+  CliOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseCliOptions({"--text", "a\\nb\\\\n", "--size", "12.5%", "--margin=3%", "--outline", "2:ff0000",
+                               "--shadow", "3,-4,5:404040", "in", "out"},
+                              &o, &error))
+      << error;
+  StampSettings settings;
+  ApplyCliOptions(o, &settings);
+  EXPECT_EQ(settings.OverlayText, "a\nb\\n");
+  EXPECT_DOUBLE_EQ(settings.SizePercent, 12.5);
+  EXPECT_DOUBLE_EQ(settings.MarginPercent, 3);
+  EXPECT_EQ(settings.OutlineWidth, 2);
+  EXPECT_EQ(settings.OutlineColor, 0x0000FFu);
+  EXPECT_TRUE(settings.Shadow);
+  EXPECT_EQ(settings.ShadowX, 3);
+  EXPECT_EQ(settings.ShadowY, -4);
+  EXPECT_EQ(settings.ShadowBlur, 5);
+  EXPECT_EQ(settings.ShadowColor, 0x404040u);
+
+  // Without them the settings keep the program's own stamp; points stay points.
+  ASSERT_TRUE(ParseCliOptions({"--text", "C:\\temp", "--size", "24", "--margin", "35", "--shadow", "2,2", "in", "out"},
+                              &o, &error));
+  ApplyCliOptions(o, &settings);
+  EXPECT_EQ(settings.OverlayText, "C:\\temp") << "a backslash before anything else stays";
+  EXPECT_DOUBLE_EQ(settings.SizePercent, 0);
+  EXPECT_DOUBLE_EQ(o.font_points, 24);
+  EXPECT_EQ(settings.MarginPixels, 35);
+  EXPECT_DOUBLE_EQ(settings.MarginPercent, 0);
+  EXPECT_EQ(settings.OutlineWidth, 0);
+  EXPECT_EQ(settings.ShadowBlur, 0);
+  EXPECT_EQ(settings.ShadowColor, 0u);
+  StampSettings defaults;
+  EXPECT_EQ(defaults.MarginPixels, 20);
+  EXPECT_FALSE(defaults.Shadow);
+
+  const std::vector<std::string> rejected[] = {
+      {"--size", "0%"},          {"--size", "101%"},    {"--size", "%"},        {"--margin", "51%"},
+      {"--margin", "-1"},        {"--outline", "201"},  {"--outline", "2:red"}, {"--shadow", "3"},
+      {"--shadow", "1,2,3,4"},   {"--shadow", "1,2,-1"}, {"--shadow", "1,x"},   {"--shadow", "1,2:12345"},
+  };
+  for (const auto& option : rejected) {
+    SCOPED_TRACE(option[0] + " " + option[1]);
+    std::vector<std::string> args = {"--text", "a"};
+    args.insert(args.end(), option.begin(), option.end());
+    args.insert(args.end(), {"in", "out"});
+    EXPECT_FALSE(ParseCliOptions(args, &o, &error));
+    EXPECT_NE(error.find(option[0]), std::string::npos) << error;
+  }
+}
+
 TEST(CliOptionsTest, AnchorNamesAndNumbers) {
   const std::pair<const char*, int> cases[] = {{"top-left", 0}, {"top", 1},    {"top-right", 2},
                                                {"left", 3},     {"center", 4}, {"centre", 4},

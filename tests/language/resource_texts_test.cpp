@@ -18,7 +18,8 @@ namespace {
 
 // The printf conversions of a text, in order ("%s", "%.2f", "%%" ...).
 std::vector<std::string> Conversions(const std::string& text) {
-  static const std::regex kConversion(R"(%[-+ #0]*(\*|\d+)?(\.(\*|\d+))?[diouxXfFeEgGcsp%])");
+  // Without the space flag, which no text uses: "100% of" is no conversion.
+  static const std::regex kConversion(R"(%[-+#0]*(\*|\d+)?(\.(\*|\d+))?[diouxXfFeEgGcsp%])");
   std::vector<std::string> found;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), kConversion); it != std::sregex_iterator(); ++it)
     found.push_back(it->str());

@@ -81,6 +81,11 @@ COLORREF Dc::SetBkColor(COLORREF color) { return std::exchange(bk_color_, color 
 
 COLORREF Dc::SetTextColor(COLORREF color) { return std::exchange(text_color_, color & 0xFFFFFF); }
 
+TextEffect Dc::SetTextEffect(const TextEffect& effect) {
+  const TextEffect held{std::clamp(effect.Outline, 0, kMaxTextEffect), std::clamp(effect.Blur, 0, kMaxTextEffect)};
+  return std::exchange(text_effect_, held);
+}
+
 int Dc::SetGraphicsMode(int mode) {
   if (mode != GM_COMPATIBLE && mode != GM_ADVANCED) return 0;
   // Leaving the advanced mode would silently drop a transform in force; it must be reset first.

@@ -66,6 +66,16 @@ class Dc {
   // (turned) text cell is first filled with the background colour. Glyphs outside the bitmap
   // are lost. Works on every bit depth (indexed bitmaps get the nearest colour-table entry).
   bool TextOut(int x, int y, const char* text, int length);
+  // The device rectangle TextOut(x, y, text, length) would put ink in (text colour, effect
+  // included; not the OPAQUE background), not clipped to the bitmap: exact for texts small
+  // enough to keep rendered (the rendering is kept, so the TextOut that follows costs only its
+  // painting), a box that holds the ink for larger ones. An empty rectangle (0, 0, 0, 0) for a
+  // text without ink. Needs a font, no bitmap. False for a bad argument.
+  bool GetTextInkBox(int x, int y, const char* text, int length, RECT* box);
+  // The effect TextOut applies to the glyphs (see TextEffect); returns the previous one. Values
+  // are held to 0..kMaxTextEffect.
+  TextEffect SetTextEffect(const TextEffect& effect);
+  const TextEffect& GetTextEffect() const { return text_effect_; }
 
   // Maps a logical point to device coordinates (world transform in GM_ADVANCED, then viewport).
   void LogicalToDevice(double x, double y, double* dx, double* dy) const;
@@ -79,6 +89,7 @@ class Dc {
   int bk_mode_ = OPAQUE;
   COLORREF bk_color_ = RGB(255, 255, 255);
   COLORREF text_color_ = RGB(0, 0, 0);
+  TextEffect text_effect_;
   int graphics_mode_ = GM_COMPATIBLE;
   XFORM transform_;
   POINT viewport_;

@@ -14,9 +14,9 @@ std::size_t BytesOf(const CachedText& text, const std::string& key) {
 }  // namespace
 
 std::string TextMaskCache::Key(std::uint64_t face_set, std::u32string_view text,
-                               const Affine& transform, int phase_x, int phase_y) {
+                               const Affine& transform, int phase_x, int phase_y, const TextEffect& effect) {
   std::string key;
-  key.resize(sizeof(face_set) + sizeof(Affine) + 2 * sizeof(int));
+  key.resize(sizeof(face_set) + sizeof(Affine) + 4 * sizeof(int));
   char* out = key.data();
   std::memcpy(out, &face_set, sizeof(face_set));
   out += sizeof(face_set);
@@ -24,6 +24,8 @@ std::string TextMaskCache::Key(std::uint64_t face_set, std::u32string_view text,
   out += sizeof(Affine);
   std::memcpy(out, &phase_x, sizeof(int));
   std::memcpy(out + sizeof(int), &phase_y, sizeof(int));
+  std::memcpy(out + 2 * sizeof(int), &effect.Outline, sizeof(int));
+  std::memcpy(out + 3 * sizeof(int), &effect.Blur, sizeof(int));
   key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char32_t));
   return key;
 }

@@ -25,9 +25,9 @@ class TextMaskCache {
   // `byte_budget` bounds the masks held; the least recently used go first.
   explicit TextMaskCache(std::size_t byte_budget) : budget_(byte_budget) {}
 
-  // The key of a text: its face set, code points, transform and phase in 1/64 pixel.
+  // The key of a text: its face set, code points, transform, phase in 1/64 pixel and effect.
   static std::string Key(std::uint64_t face_set, std::u32string_view text, const Affine& transform,
-                         int phase_x, int phase_y);
+                         int phase_x, int phase_y, const TextEffect& effect);
 
   std::shared_ptr<const CachedText> Find(const std::string& key);
   // Stores `text` unless it alone passes the budget.

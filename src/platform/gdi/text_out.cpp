@@ -150,6 +150,26 @@ bool Dc::GetTextExtentPoint32(const char* text, int length, SIZE* size) {
   return true;
 }
 
+namespace {
+
+// A text's mask at one placement: from the shared cache, else rendered now and kept there. Null
+// for a text too large to keep whole; *layout then holds its layout, for painting in bands.
+std::shared_ptr<const CachedText> RenderedText(const FontFaceSet& faces, const TextPlacement& place, const TextEffect& effect,
+                                               const std::string& key, std::shared_ptr<const CachedText> cached,
+                                               TextLayout* layout) {
+  if (cached) return cached;
+  const RECT bounds = TextInkBounds(faces, *layout, place.transform, place.Fx(), place.Fy(), effect);
+  if (AreaOf(bounds) > kCacheableArea) return nullptr;
+  auto rendered = std::make_shared<CachedText>();
+  rendered->mask = RenderTextCoverage(faces, *layout, place.transform, place.Fx(), place.Fy(), bounds, effect);
+  CropToInk(&rendered->mask);
+  rendered->advance = layout->advance;
+  TextMaskCache::Shared().Insert(key, rendered);
+  return rendered;
+}
+
+}  // namespace
+
 bool Dc::TextOut(int x, int y, const char* text, int length) {
   if (length < 0 || (length > 0 && !text)) return false;
   const HBITMAP& bitmap = CurrentBitmap();
@@ -165,9 +185,10 @@ bool Dc::TextOut(int x, int y, const char* text, int length) {
   const RECT device{clamp(-place.pixel_x), clamp(-place.pixel_y), clamp(bitmap->Width() - place.pixel_x),
                     clamp(bitmap->Height() - place.pixel_y)};
 
-  TextMaskCache& cache = TextMaskCache::Shared();
-  const std::string key = TextMaskCache::Key(faces.Id(), chars, place.transform, place.phase_x, place.phase_y);
-  std::shared_ptr<const CachedText> cached = cache.Find(key);
+  const TextEffect& effect = GetTextEffect();
+  const std::string key =
+      TextMaskCache::Key(faces.Id(), chars, place.transform, place.phase_x, place.phase_y, effect);
+  std::shared_ptr<const CachedText> cached = TextMaskCache::Shared().Find(key);
   TextLayout layout;
   if (!cached) layout = LayOutText(faces, chars);
   const double advance = cached ? cached->advance : layout.advance;
@@ -182,22 +203,47 @@ bool Dc::TextOut(int x, int y, const char* text, int length) {
   }
   if (chars.empty()) return true;
 
+  cached = RenderedText(faces, place, effect, key, std::move(cached), &layout);
   if (!cached) {
-    const RECT bounds = TextInkBounds(faces, layout, place.transform, place.Fx(), place.Fy());
-    if (AreaOf(bounds) > kCacheableArea) {
-      PaintBanded(*bitmap, bounds, device, place, GetTextColor(), [&](const RECT& area) {
-        return RenderTextCoverage(faces, layout, place.transform, place.Fx(), place.Fy(), area);
-      });
-      return true;
-    }
-    auto rendered = std::make_shared<CachedText>();
-    rendered->mask = RenderTextCoverage(faces, layout, place.transform, place.Fx(), place.Fy(), bounds);
-    CropToInk(&rendered->mask);
-    rendered->advance = layout.advance;
-    cache.Insert(key, rendered);
-    cached = std::move(rendered);
+    const RECT bounds = TextInkBounds(faces, layout, place.transform, place.Fx(), place.Fy(), effect);
+    PaintBanded(*bitmap, bounds, device, place, GetTextColor(), [&](const RECT& area) {
+      return RenderTextCoverage(faces, layout, place.transform, place.Fx(), place.Fy(), area, effect);
+    });
+    return true;
   }
   PaintMask(*bitmap, cached->mask, place, GetTextColor());
+  return true;
+}
+
+bool Dc::GetTextInkBox(int x, int y, const char* text, int length, RECT* box) {
+  if (!box || length < 0 || (length > 0 && !text)) return false;
+  const HFONT& font = CurrentFont();
+  if (!font) return false;
+  *box = RECT{};
+  const FontFaceSet& faces = font->Faces();
+  const std::u32string chars = DecodeNarrowText(std::string_view(text ? text : "", length));
+  if (chars.empty()) return true;
+  const TextPlacement place = PlaceText(*this, x, y, font->Description().lfEscapement);
+  const TextEffect& effect = GetTextEffect();
+  const std::string key =
+      TextMaskCache::Key(faces.Id(), chars, place.transform, place.phase_x, place.phase_y, effect);
+  std::shared_ptr<const CachedText> cached = TextMaskCache::Shared().Find(key);
+  TextLayout layout;
+  if (!cached) layout = LayOutText(faces, chars);
+  cached = RenderedText(faces, place, effect, key, std::move(cached), &layout);
+  RECT relative;
+  if (cached) {
+    if (cached->mask.Empty()) return true;
+    relative = RECT{cached->mask.left, cached->mask.top, cached->mask.left + cached->mask.width,
+                    cached->mask.top + cached->mask.height};
+  } else {
+    relative = TextInkBounds(faces, layout, place.transform, place.Fx(), place.Fy(), effect);
+  }
+  auto clamp = [](long long v) {
+    return static_cast<std::int32_t>(std::clamp<long long>(v, -kCoordinateLimit, kCoordinateLimit));
+  };
+  *box = RECT{clamp(place.pixel_x + relative.left), clamp(place.pixel_y + relative.top),
+              clamp(place.pixel_x + relative.right), clamp(place.pixel_y + relative.bottom)};
   return true;
 }
 

@@ -4,11 +4,13 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_IMAGE_H
+#include FT_STROKER_H
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "platform/gdi/coverage_filters.h"
 #include "platform/gdi/thread_faces.h"
 
 namespace gdi {
@@ -109,9 +111,40 @@ CoverageMask MakeMask(const RECT& area) {
   return mask;
 }
 
-// Loads one glyph, synthesises weight and slant, maps its outline into the mask's space (the
-// outline's y axis points up, the cell's down) and renders it.
-void RenderGlyph(const FontFaceSet& faces, const PlacedGlyph& glyph, const Placement& place,
+// Owns an outline made with FT_Outline_New.
+struct OwnedOutline {
+  FT_Outline outline{};
+  bool made = false;
+  ~OwnedOutline() {
+    if (made) FT_Outline_Done(ThreadLibrary(), &outline);
+  }
+};
+
+// The outside border of `outline` stroked at `radius` pixels with round joins: filled, it covers
+// the glyph and a band of that width all round. False when FreeType refuses.
+bool GrowOutline(const FT_Outline& outline, double radius, OwnedOutline* grown) {
+  FT_Stroker stroker = nullptr;
+  if (FT_Stroker_New(ThreadLibrary(), &stroker) != 0) return false;
+  FT_Stroker_Set(stroker, std::lround(radius * 64.0), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+  bool done = false;
+  const FT_StrokerBorder border = FT_Outline_GetOutsideBorder(const_cast<FT_Outline*>(&outline));
+  FT_UInt points = 0, contours = 0;
+  if (FT_Stroker_ParseOutline(stroker, const_cast<FT_Outline*>(&outline), false) == 0 &&
+      FT_Stroker_GetBorderCounts(stroker, border, &points, &contours) == 0 && points > 0 &&
+      FT_Outline_New(ThreadLibrary(), points, static_cast<FT_Int>(contours), &grown->outline) == 0) {
+    grown->made = true;
+    grown->outline.n_points = 0;
+    grown->outline.n_contours = 0;
+    FT_Stroker_ExportBorder(stroker, border, &grown->outline);
+    done = true;
+  }
+  FT_Stroker_Done(stroker);
+  return done;
+}
+
+// Loads one glyph, synthesises weight and slant, grows it by `grow` pixels when asked, maps its
+// outline into the mask's space (the outline's y axis points up, the cell's down) and renders it.
+void RenderGlyph(const FontFaceSet& faces, const PlacedGlyph& glyph, const Placement& place, int grow,
                  CoverageMask* mask) {
   const FaceEntry& entry = faces.Faces()[glyph.face];
   ThreadFace* face = FaceForThread(entry);
@@ -119,20 +152,27 @@ void RenderGlyph(const FontFaceSet& faces, const PlacedGlyph& glyph, const Place
   if (FT_Load_Glyph(face->face, glyph.glyph, kGlyphLoadFlags) != 0) return;
   FT_GlyphSlot slot = face->face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) return;
-  FT_Outline& outline = slot->outline;
+  FT_Outline* outline = &slot->outline;
   if (entry.synthetic_bold) {
     const FT_Pos strength = std::lround(faces.EmboldenStrength() * 64.0);
-    FT_Outline_EmboldenXY(&outline, strength, strength);
+    FT_Outline_EmboldenXY(outline, strength, strength);
   }
   if (entry.synthetic_italic) {
     FT_Matrix shear{0x10000, kObliqueShear, 0, 0x10000};
-    FT_Outline_Transform(&outline, &shear);
+    FT_Outline_Transform(outline, &shear);
   }
-  for (int i = 0; i < outline.n_points; ++i) {
-    FT_Vector& p = outline.points[i];
+  // The stroke is taken in the cell's pixels, before the turn, so the band is as wide at every
+  // angle.
+  OwnedOutline grown;
+  if (grow > 0) {
+    if (!GrowOutline(*outline, grow, &grown)) return;
+    outline = &grown.outline;
+  }
+  for (int i = 0; i < outline->n_points; ++i) {
+    FT_Vector& p = outline->points[i];
     place.Map(glyph.x + p.x / 64.0, glyph.y - p.y / 64.0, &p);
   }
-  RenderOutline(&outline, mask);
+  RenderOutline(outline, mask);
 }
 
 // One call to the painter costs about as much as looking at this many pixels.
@@ -192,8 +232,8 @@ std::vector<CoverageMask::Band> PlanBands(const CoverageMask& mask) {
 }  // namespace
 
 RECT TextInkBounds(const FontFaceSet& faces, const TextLayout& layout, const Affine& transform,
-                   double fx, double fy) {
-  const double margin = Margin(faces);
+                   double fx, double fy, const TextEffect& effect) {
+  const double margin = Margin(faces) + effect.Outline + effect.Blur;
   const double height = faces.Metrics().ascent + faces.Metrics().descent;
   const Box box = MappedBox(transform, fx, fy, -margin, layout.advance + margin, -margin, height + margin);
   auto clamp = [](double v) {
@@ -203,12 +243,15 @@ RECT TextInkBounds(const FontFaceSet& faces, const TextLayout& layout, const Aff
               clamp(std::ceil(box.y1)) + 1};
 }
 
-CoverageMask RenderTextCoverage(const FontFaceSet& faces, const TextLayout& layout,
-                                const Affine& transform, double fx, double fy, const RECT& area) {
+namespace {
+
+// The coverage of glyphs and bars over `area`, grown by `grow` pixels, not blurred.
+CoverageMask RenderSharpCoverage(const FontFaceSet& faces, const TextLayout& layout, const Affine& transform,
+                                 double fx, double fy, const RECT& area, int grow) {
   CoverageMask mask = MakeMask(area);
   if (mask.Empty()) return mask;
   const Placement place{transform, fx, fy, static_cast<double>(area.left), static_cast<double>(area.top)};
-  const double margin = Margin(faces);
+  const double margin = Margin(faces) + grow;
   const CellMetrics& metrics = faces.Metrics();
   const double height = metrics.ascent + metrics.descent;
   for (const PlacedGlyph& glyph : layout.glyphs) {
@@ -217,15 +260,35 @@ CoverageMask RenderTextCoverage(const FontFaceSet& faces, const TextLayout& layo
     const Box reach = MappedBox(transform, fx, fy, glyph.x - margin, glyph.x + 2 * margin,
                                 -margin, height + margin);
     if (!reach.Meets(area)) continue;
-    RenderGlyph(faces, glyph, place, &mask);
+    RenderGlyph(faces, glyph, place, grow, &mask);
   }
   if (faces.Underline()) {
-    RenderBar(place, 0, layout.advance, metrics.underline_top,
-              metrics.underline_top + metrics.underline_thickness, &mask);
+    RenderBar(place, -grow, layout.advance + grow, metrics.underline_top - grow,
+              metrics.underline_top + metrics.underline_thickness + grow, &mask);
   }
   if (faces.StrikeOut()) {
-    RenderBar(place, 0, layout.advance, metrics.strikeout_top,
-              metrics.strikeout_top + metrics.strikeout_thickness, &mask);
+    RenderBar(place, -grow, layout.advance + grow, metrics.strikeout_top - grow,
+              metrics.strikeout_top + metrics.strikeout_thickness + grow, &mask);
+  }
+  return mask;
+}
+
+}  // namespace
+
+CoverageMask RenderTextCoverage(const FontFaceSet& faces, const TextLayout& layout,
+                                const Affine& transform, double fx, double fy, const RECT& area,
+                                const TextEffect& effect) {
+  if (effect.Blur <= 0) return RenderSharpCoverage(faces, layout, transform, fx, fy, area, effect.Outline);
+  // The blur reads coverage up to its reach beyond the area: render that much more, blur, and
+  // keep the area, so that bands rendered one after the other join without a seam.
+  const int reach = effect.Blur;
+  const RECT wide{area.left - reach, area.top - reach, area.right + reach, area.bottom + reach};
+  CoverageMask blurred = RenderSharpCoverage(faces, layout, transform, fx, fy, wide, effect.Outline);
+  BlurCoverage(blurred.pixels.data(), blurred.width, blurred.height, reach);
+  CoverageMask mask = MakeMask(area);
+  for (int y = 0; y < mask.height; ++y) {
+    std::copy_n(blurred.pixels.data() + static_cast<std::ptrdiff_t>(y + reach) * blurred.width + reach, mask.width,
+                mask.pixels.data() + static_cast<std::ptrdiff_t>(y) * mask.width);
   }
   return mask;
 }

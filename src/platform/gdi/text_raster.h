@@ -35,14 +35,17 @@ struct CoverageMask {
 };
 
 // Where a text reference point at fractional offset (fx, fy) from its integer pixel may put ink,
-// relative to that pixel: a generous box around the turned text cell. Never smaller than the ink.
+// relative to that pixel: a generous box around the turned text cell, grown by the effect's
+// outline and blur. Never smaller than the ink.
 RECT TextInkBounds(const FontFaceSet& faces, const TextLayout& layout, const Affine& transform,
-                   double fx, double fy);
+                   double fx, double fy, const TextEffect& effect);
 
 // Renders the text's coverage over `area` (relative to the integer reference pixel, as above)
-// into a fresh mask of that size. Glyphs that cannot reach the area are not loaded.
+// into a fresh mask of that size, with `effect` (values already held to their range) applied.
+// Glyphs that cannot reach the area are not loaded.
 CoverageMask RenderTextCoverage(const FontFaceSet& faces, const TextLayout& layout,
-                                const Affine& transform, double fx, double fy, const RECT& area);
+                                const Affine& transform, double fx, double fy, const RECT& area,
+                                const TextEffect& effect);
 
 // Renders the turned text cell, `width` × `height` pixels from the reference point, over `area`.
 CoverageMask RenderCellCoverage(double width, double height, const Affine& transform, double fx,

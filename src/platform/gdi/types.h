@@ -91,6 +91,20 @@ struct LOGFONT {
   char lfFaceName[LF_FACESIZE] = {};
 };
 
+// Pictora's own addition to text output, a state of the device context like the text colour:
+// what TextOut does to the glyphs' coverage before painting it, in pixels. `Outline` grows every
+// glyph outward by that width all round (FreeType's stroker with round joins; underline and
+// strike-out bars grow alike), so drawn under the plain text it gives an outline of that width;
+// `Blur` then spreads the coverage by a Gaussian of standard deviation Blur / 2 reaching Blur
+// pixels each way, as a soft shadow needs. Both 0 (the default): the glyphs as they are. Values
+// are held to 0..kMaxTextEffect.
+struct TextEffect {
+  std::int32_t Outline = 0;
+  std::int32_t Blur = 0;
+  bool operator==(const TextEffect&) const = default;
+};
+inline constexpr std::int32_t kMaxTextEffect = 500;
+
 struct XFORM {
   float eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
 };
