@@ -1,9 +1,9 @@
-# The two set-up commands of the README. Both install what is missing first.
+# The set-up commands of the README. Each installs what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build run test clean
+.PHONY: setup build run test package clean
 
 setup:
 	@bash scripts/setup.sh
@@ -17,6 +17,10 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The Debian package of the install tree, in $(BUILD)/.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # fuzz.sh SECONDS [BUILD]: builds the libFuzzer targets with clang (ASan + UBSan), makes their seed
-# corpora (PngSuite and BMP Suite from ../shared/corpus plus small generated files of every
-# format), runs every target for SECONDS in parallel and prints per target the run time, the
-# executions and what it found. Each target runs in libFuzzer's fork mode, so a finding is saved
-# and the target fuzzes on instead of stopping at the first one. Exits 1 when any target
-# crashed, leaked memory, ran out of memory or timed out.
+# corpora (PngSuite and BMP Suite from $PICTORA_CORPUS_DIR, default ../shared/corpus, plus small
+# generated files of every format), runs every target for SECONDS in parallel and prints per
+# target the run time, the executions and what it found. Each target runs in libFuzzer's fork
+# mode, so a finding is saved and the target fuzzes on instead of stopping at the first one.
+# Exits 1 when any target crashed, leaked memory, ran out of memory or timed out.
 # Corpora, crash inputs and logs live under BUILD/fuzz-work (never committed): a crash input
 # found here belongs, once fixed, in tests/reliability as a regression case.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz.sh SECONDS [BUILD]}
 build=${2:-build-fuzz}
-corpus_root=$(realpath ../shared/corpus)
+corpus_root=$(realpath "${PICTORA_CORPUS_DIR:-../shared/corpus}")
 targets=(bmp jpeg png gif tiff ico webp dispatch raster_image)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTORA_FUZZ=ON \

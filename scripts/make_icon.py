@@ -7,7 +7,9 @@ It is drawn with 4x4 supersampling, reduced to a 256-entry palette by median cut
 for the transparent corners), and written as
 
   data/pictora.ico   one 64x64 8-bit palette image (BMP inside, with its AND mask)
-  data/pictora.png   the same pixels as a palette PNG (entry 0 transparent), for the desktop entry
+  data/pictora.png   the same pixels as a palette PNG (entry 0 transparent), embedded in the program
+  data/pictora.svg   the same scene as a vector drawing: the desktop's scalable icon, and the
+                     source of the installed icons of every size (rendered by the build)
 
 Only the standard library is used, and the output is the same byte for byte at every run, so the
 committed files can be checked by running the script again:
@@ -232,6 +234,56 @@ def ico_bytes(palette, indexes):
     return directory + entry + image
 
 
+def svg_text():
+    """The scene as SVG, in the same 64-unit coordinates and colours as `sample`."""
+    def rgb(c):
+        return "#%02x%02x%02x" % tuple(round(v) for v in c)
+
+    def hill_points(base, height, centre, width):
+        xs = [11 + i * 0.5 for i in range(77)]
+        top = " ".join("%g,%.3f" % (x, hill(x, base, height, centre, width)) for x in xs)
+        return top + " 49,41 11,41"
+
+    left, top, stem, bowl_r, height = 45 - 5.5, 45 - 8, 3.4, 4.6, 16
+    bowl_cx = left + stem * 0.5 + bowl_r * 0.55
+    bowl_cy = top + bowl_r
+    ring = ("M%.3f,%.3f a%g,%g 0 1,0 0,%g a%g,%g 0 1,0 0,-%g Z "
+            "M%.3f,%.3f a%g,%g 0 1,0 0,%g a%g,%g 0 1,0 0,-%g Z") % (
+        bowl_cx, bowl_cy - bowl_r, bowl_r, bowl_r, 2 * bowl_r, bowl_r, bowl_r, 2 * bowl_r,
+        bowl_cx, bowl_cy - (bowl_r - stem), bowl_r - stem, bowl_r - stem, 2 * (bowl_r - stem),
+        bowl_r - stem, bowl_r - stem, 2 * (bowl_r - stem))
+    lines = [
+        '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">',
+        "  <defs>",
+        '    <linearGradient id="tile" x1="0" y1="0" x2="0" y2="64" gradientUnits="userSpaceOnUse">'
+        '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>' % (rgb(TILE_TOP), rgb(TILE_BOTTOM)),
+        '    <linearGradient id="sky" x1="0" y1="13" x2="0" y2="41" gradientUnits="userSpaceOnUse">'
+        '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>' % (rgb(SKY_TOP), rgb(SKY_BOTTOM)),
+        '    <clipPath id="bowl"><rect x="%g" y="0" width="64" height="64"/></clipPath>' % (left + stem * 0.5),
+        "  </defs>",
+        '  <rect x="0.5" y="0.5" width="63" height="63" rx="11" fill="url(#tile)"/>',
+        '  <rect x="8" y="10" width="44" height="40" rx="2.5" fill="%s"/>' % rgb(CARD),
+        '  <rect x="11" y="13" width="38" height="28" fill="url(#sky)"/>',
+        '  <circle cx="40" cy="21" r="4.5" fill="%s"/>' % rgb(SUN),
+        '  <polygon points="%s" fill="%s"/>' % (hill_points(41, 15, 20, 14), rgb(HILL_BACK)),
+        '  <polygon points="%s" fill="%s"/>' % (hill_points(41, 10, 40, 16), rgb(HILL_FRONT)),
+        # The stamp's rim, then its face with the letter, each blended once as the overlay is.
+        '  <path d="M45,31 a14,14 0 1,0 0,28 a14,14 0 1,0 0,-28 Z M45,33 a12,12 0 1,0 0,24 '
+        'a12,12 0 1,0 0,-24 Z" fill-rule="evenodd" fill="%s" opacity="0.92"/>' % rgb(STAMP_RIM),
+        '  <g opacity="0.88">',
+        '    <circle cx="45" cy="45" r="12" fill="%s"/>' % rgb(STAMP),
+        '    <g fill="%s">' % rgb(STAMP_RIM),
+        '      <rect x="%g" y="%g" width="%g" height="%g"/>' % (left, top, stem, height),
+        '      <path d="%s" fill-rule="evenodd" clip-path="url(#bowl)"/>' % ring,
+        '      <rect x="%g" y="%g" width="%.3f" height="%g"/>' % (left, top, bowl_cx - left, stem),
+        '      <rect x="%g" y="%g" width="%.3f" height="%g"/>' % (left, top + 2 * bowl_r - stem, bowl_cx - left, stem),
+        "    </g>",
+        "  </g>",
+        "</svg>",
+    ]
+    return "\n".join(lines) + "\n"
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
     os.makedirs(out, exist_ok=True)
@@ -240,6 +292,8 @@ def main():
         f.write(png_bytes(palette, indexes))
     with open(os.path.join(out, "pictora.ico"), "wb") as f:
         f.write(ico_bytes(palette, indexes))
+    with open(os.path.join(out, "pictora.svg"), "w", encoding="ascii", newline="\n") as f:
+        f.write(svg_text())
 
 
 if __name__ == "__main__":

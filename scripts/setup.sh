@@ -8,10 +8,12 @@ packages=(
   cmake g++ make pkg-config qt6-base-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libwebp-dev libgtest-dev libgmock-dev
   libbenchmark-dev libfribidi-dev libpixman-1-dev
+  # installed files and the package: icons drawn from the scalable one, dpkg-shlibdeps, checks
+  librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
   # run: Qt's platform plugins, the Chinese faces the interface and the overlay text use
   qt6-qpa-plugins fonts-noto-cjk fonts-arphic-ukai fonts-dejavu-core xdg-utils
   # tests and screenshots: a virtual X server, sanitizer and fuzzer runtimes
-  xvfb xauth x11-apps clang libclang-rt-14-dev
+  xvfb xauth x11-apps xdotool clang libclang-rt-14-dev
 )
 
 # The side-by-side speed comparison (bench/compare.sh) also needs the other tools it measures

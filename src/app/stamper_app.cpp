@@ -16,7 +16,7 @@ BOOL CStamperApp::InitInstance() {
   shell::SingleInstance instance(kInstanceMarker);
   switch (instance.outcome()) {
     case shell::SingleInstance::Outcome::kError:
-      AfxMessageBox(kStartupErrorText, 0);
+      AfxMessageBox(kStartupErrorText.Get(), 0);
       return FALSE;
     case shell::SingleInstance::Outcome::kAlreadyRunning:
       if (AskRunningInstanceToRaise(instance.SocketPath())) return FALSE;

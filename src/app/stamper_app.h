@@ -3,8 +3,11 @@
 #pragma once
 
 #include "platform/framework/afxwin.h"
+#include "platform/shell/ui_text.h"
 
-inline constexpr const char* kStartupErrorText = "程序出现异常错误，请与作者联系。\n出错代码：01";
+inline constexpr shell::UiText kStartupErrorText{
+    "程序出现异常错误，请与作者联系。\n出错代码：01",
+    "The program met an unexpected error. Please contact the author.\nError code: 01"};
 inline constexpr const char* kRegistryKey = "应用程序向导生成的本地应用程序";
 
 class CStamperApp : public CWinApp {

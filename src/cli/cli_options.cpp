@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/shell/ui_text.h"
+#include "cli/cli_texts.h"
 
 namespace {
 
@@ -94,8 +94,8 @@ bool IsIn(std::string_view name, const auto& list) {
 }
 
 bool Apply(const std::string& name, const std::string& value, CliOptions* o, std::string* error) {
-  auto bad = [&](const char* what) {
-    *error = "invalid value for --" + name + ": '" + value + "' (" + what + ")";
+  auto bad = [&](const shell::UiText& what) {
+    *error = shell::FormatText(kBadValue.Get(), name.c_str(), value.c_str(), what.Get());
     return false;
   };
   if (name == "text") {
@@ -105,47 +105,43 @@ bool Apply(const std::string& name, const std::string& value, CliOptions* o, std
     o->has_image = true;
     o->image_path = value;
   } else if (name == "font") {
-    if (value.empty()) return bad("a face name is needed");
+    if (value.empty()) return bad(kNeedFaceName);
     o->font_face = value;
   } else if (name == "size") {
     if (!value.empty() && value.back() == '%') {
-      if (!ParsePercent(value, 100, &o->size_percent))
-        return bad(shell::UiText{"图片宽度的 0% 以上至 100%", "above 0% to 100% of the picture's width"}.Get());
+      if (!ParsePercent(value, 100, &o->size_percent)) return bad(kNeedSizePercent);
     } else if (!ParseDouble(value, &o->font_points) || o->font_points < 1 || o->font_points > 1000) {
-      return bad("points from 1 to 1000");
+      return bad(kNeedPoints);
     }
   } else if (name == "margin") {
     o->margin_percent = 0;
     if (!value.empty() && value.back() == '%') {
-      if (!ParsePercent(value, 50, &o->margin_percent))
-        return bad(shell::UiText{"较短边的 0% 以上至 50%", "above 0% to 50% of the shorter side"}.Get());
+      if (!ParsePercent(value, 50, &o->margin_percent)) return bad(kNeedMarginPercent);
     } else if (!ParseInt(value, 0, 100000, &o->margin_pixels)) {
-      return bad(shell::UiText{"0 至 100000 像素，或百分比如 3%", "0 to 100000 pixels, or a percentage such as 3%"}.Get());
+      return bad(kNeedMargin);
     }
   } else if (name == "outline") {
     std::string width;
     if (!SplitColor(value, &width, &o->outline_color) || !ParseInt(width, 0, 200, &o->outline_width))
-      return bad(shell::UiText{"宽度 0 至 200 像素，可加 :RRGGBB 颜色", "WIDTH of 0 to 200 pixels, optionally :RRGGBB"}.Get());
+      return bad(kNeedOutline);
   } else if (name == "shadow") {
     std::string offsets;
-    if (!SplitColor(value, &offsets, &o->shadow_color) || !ParseShadow(offsets, o))
-      return bad(shell::UiText{"X,Y 偏移 -1000 至 1000，可加 ,模糊 0 至 200 与 :RRGGBB 颜色",
-                               "X,Y offsets of -1000 to 1000, optionally ,BLUR of 0 to 200 and :RRGGBB"}.Get());
+    if (!SplitColor(value, &offsets, &o->shadow_color) || !ParseShadow(offsets, o)) return bad(kNeedShadow);
     o->shadow = true;
   } else if (name == "color") {
-    if (!ParseColor(value, &o->color)) return bad("six hexadecimal digits RRGGBB");
+    if (!ParseColor(value, &o->color)) return bad(kNeedColor);
   } else if (name == "anchor") {
-    if (!ParseAnchor(value, &o->anchor_cell)) return bad("0-8 or a cell name");
+    if (!ParseAnchor(value, &o->anchor_cell)) return bad(kNeedAnchor);
   } else if (name == "at") {
-    if (!ParsePoint(value, &o->exact_x, &o->exact_y)) return bad("X,Y in pixels");
+    if (!ParsePoint(value, &o->exact_x, &o->exact_y)) return bad(kNeedPoint);
     o->exact = true;
   } else if (name == "angle") {
-    if (!ParseDouble(value, &o->angle)) return bad("degrees");
+    if (!ParseDouble(value, &o->angle)) return bad(kNeedDegrees);
     o->angle_given = true;
   } else if (name == "transparency") {
-    if (!ParseInt(value, 0, 100, &o->transparency)) return bad("0 to 100");
+    if (!ParseInt(value, 0, 100, &o->transparency)) return bad(kNeedTransparency);
   } else if (name == "jobs") {
-    if (!ParseInt(value, 1, 1024, &o->jobs)) return bad("1 to 1024");
+    if (!ParseInt(value, 1, 1024, &o->jobs)) return bad(kNeedJobs);
   } else if (name == "bold") {
     o->bold = true;
   } else if (name == "italic") {
@@ -197,7 +193,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, 
           options->show_help = true;
           continue;
         }
-        *error = "unknown option '" + arg + "'";
+        *error = shell::FormatText(kUnknownOption.Get(), arg.c_str());
         return false;
       }
       positional.push_back(arg);
@@ -218,38 +214,44 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, 
     if (IsIn(name, kValued)) {
       if (!has_value) {
         if (i + 1 >= args.size()) {
-          *error = "option --" + name + " needs a value";
+          *error = shell::FormatText(kNeedsValue.Get(), name.c_str());
           return false;
         }
         value = args[++i];
       }
     } else if (IsIn(name, kFlags)) {
       if (has_value) {
-        *error = "option --" + name + " takes no value";
+        *error = shell::FormatText(kTakesNoValue.Get(), name.c_str());
         return false;
       }
     } else {
-      *error = "unknown option '--" + name + "'";
+      *error = shell::FormatText(kUnknownOption.Get(), ("--" + name).c_str());
       return false;
     }
     if (!Apply(name, value, options, error)) return false;
   }
   if (options->show_help || options->show_version) return true;
   if (options->has_text == options->has_image) {
-    *error = "give exactly one of --text TEXT and --image PATH";
+    *error = kOneOverlay.Get();
     return false;
   }
   if (options->exact && options->tile) {
-    *error = "--at and --tile exclude each other";
+    *error = kAtOrTile.Get();
     return false;
   }
   if (positional.size() != 2) {
-    *error = "expected SOURCE_DIR and TARGET_DIR";
+    *error = kTwoFolders.Get();
     return false;
   }
   options->source_folder = positional[0];
   options->target_folder = positional[1];
   return true;
+}
+
+std::vector<std::string> CliOptionNames() {
+  std::vector<std::string> names(std::begin(kValued), std::end(kValued));
+  names.insert(names.end(), std::begin(kFlags), std::end(kFlags));
+  return names;
 }
 
 std::string TextWithLineBreaks(const std::string& text) {
@@ -266,42 +268,7 @@ std::string TextWithLineBreaks(const std::string& text) {
 }
 
 std::string CliUsage(const std::string& program) {
-  return "Usage: " + program + R"( [options] SOURCE_DIR TARGET_DIR
-Stamps a translucent text or picture onto every image of SOURCE_DIR and writes the stamped
-copies into TARGET_DIR as Text_<name> or Image_<name>.
-
-Overlay (exactly one):
-  --text TEXT            a line of text; \n starts a new line (\\ is one
-                         backslash), lines align to the anchor's side
-  --image PATH           a picture
-Text font:
-  --font FACE            face name (default 隶书)
-  --size POINTS          size in points at 96 dpi (default 36)
-  --size N%              overlay (text or picture) as wide as N% of each
-                         picture's width, N above 0 up to 100
-  --bold, --italic, --underline, --strikeout
-  --color RRGGBB         text colour (default FFFFFF)
-Placement:
-  --anchor CELL          0-8 or top-left, top, top-right, left, center, right,
-                         bottom-left, bottom, bottom-right (default center)
-  --at X,Y               exact position of the overlay's top-left corner
-  --tile                 repeat the overlay over the whole image
-  --angle DEGREES        counterclockwise turn (default 0); not applied at a
-                         corner or edge anchor
-  --transparency 0..100  0 opaque, 100 invisible (default 60)
-  --margin PIXELS|N%     distance of the anchor cells from the edges, in pixels
-                         or as N% of the shorter side (default 20)
-  --outline W[:RRGGBB]   an outline of W pixels (default colour 000000)
-  --shadow X,Y[,BLUR][:RRGGBB]
-                         a drop shadow X pixels right and Y down, blurred by
-                         BLUR pixels (default 0, colour 000000)
-Run:
-  --create-target        create TARGET_DIR (and its parents) when missing
-  --jobs N               files stamped in parallel (default: online cores)
-  --open                 open TARGET_DIR in the file manager when done
-  --quiet                print nothing but errors
-  --help, --version
-
-Exit status: 0 every file stamped, 1 some files failed, 2 bad usage or rejected inputs.
-)";
+  std::string usage = kCliUsage.Get();
+  usage.replace(usage.find("%s"), 2, program);
+  return usage;
 }

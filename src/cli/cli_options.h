@@ -60,5 +60,9 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, 
 // right, bottom-left, bottom, bottom-right). False when it is neither.
 bool ParseAnchor(const std::string& text, int* cell);
 
-// The usage text printed by --help.
+// The name of every long option, without "--" (the help, the manual page and the shells'
+// completions name each one).
+std::vector<std::string> CliOptionNames();
+
+// The usage text printed by --help, in the interface language.
 std::string CliUsage(const std::string& program);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cli/cli_texts.h"
 #include "cli/terminal_window.h"
 #include "engine/run_state.h"
 #include "engine/run_stamping.h"
@@ -78,8 +79,7 @@ int RunCli(const std::string& program, const std::vector<std::string>& args, std
   CliOptions options;
   std::string error;
   if (!ParseCliOptions(args, &options, &error)) {
-    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
-                 error.c_str(), program.c_str());
+    std::fprintf(err, kTryHelp.Get(), program.c_str(), error.c_str(), program.c_str());
     return kExitUsage;
   }
   if (options.show_help) {
@@ -94,10 +94,7 @@ int RunCli(const std::string& program, const std::vector<std::string>& args, std
   StampSettings settings;
   ApplyCliOptions(options, &settings);
   if (options.angle_given && options.angle != 0.0 && !AngleAppliesTo(settings)) {
-    std::fprintf(err,
-                 "%s: warning: the angle is not applied at a corner or edge anchor; "
-                 "use --anchor center, --at or --tile to turn the overlay\n",
-                 program.c_str());
+    std::fprintf(err, kAngleNotApplied.Get(), program.c_str());
   }
 
   TerminalWindow::Settings window_settings;
@@ -119,9 +116,8 @@ int RunCli(const std::string& program, const std::vector<std::string>& args, std
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!options.quiet) {
-    std::fprintf(err, "%s: %d found, %d stamped, %d failed in %.2f s (%d jobs) -> %s\n",
-                 program.c_str(), state.FoundCount, state.StampedCount, state.FailedCount, seconds,
-                 jobs, settings.TargetFolder.c_str());
+    std::fprintf(err, kSummary.Get(), program.c_str(), state.FoundCount, state.StampedCount,
+                 state.FailedCount, seconds, jobs, settings.TargetFolder.c_str());
   }
   return state.FailedCount > 0 ? kExitSomeFailed : kExitAllStamped;
 }

@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 
+#include "cli/cli_texts.h"
+#include "engine/check_inputs.h"
+#include "engine/run_stamping.h"
 #include "platform/shell/shell.h"
 
 namespace {
 
 int ParseCount(const std::string& text) { return std::atoi(text.c_str()); }
-
-// The texts the engine shows when a run ends normally; everything else stops the run.
-constexpr const char* kCompletionCaption = "消息";
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void TerminalWindow::DrawBar() {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   const double rate = seconds > 0 ? (stamped_ + failed_) / seconds : 0.0;
-  std::fprintf(err_, "\r[%.*s%*s] %3d%%  found %d  stamped %d  failed %d  %.1f files/s ", filled,
+  std::fprintf(err_, kProgressLine.Get(), filled,
                "##############################", kWidth - filled, "", progress_, found_, stamped_,
                failed_, rate);
   std::fflush(err_);
@@ -53,15 +53,22 @@ void TerminalWindow::FinishProgress() {
 }
 
 int TerminalWindow::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
-  if (caption == kCompletionCaption) {
+  // The caption of the message that ends a run normally; every other message stops the run.
+  if (caption == kDoneCaption.Get()) {
     completed_ = true;
     return kIdOk;
   }
   FinishProgress();
   if ((style & 0xF) == kMbYesNo) {
-    // The only question is whether to create the missing target folder.
+    // The only question is whether to create the missing target folder. The command line never
+    // asks: --create-target answers it, and without it the run stops with what to pass. The
+    // question is the folder followed by its words.
     if (settings_.create_target) return kIdYes;
-    std::fprintf(err_, "%s: %s\n(give --create-target to create it)\n", caption.c_str(), text.c_str());
+    std::string folder = text;
+    const std::string question = kCreateTargetQuestion.Get();
+    if (folder.ends_with(question)) folder.resize(folder.size() - question.size());
+    const std::string message = shell::FormatText(kTargetMissing.Get(), folder.c_str());
+    std::fprintf(err_, "%s: %s\n", caption.c_str(), message.c_str());
     rejected_ = true;
     return kIdNo;
   }
@@ -72,6 +79,6 @@ int TerminalWindow::MessageBox(const std::string& text, const std::string& capti
 
 void TerminalWindow::OpenFolder(const std::string& folder) {
   if (settings_.open_when_done && !shell::OpenInFileManager(folder)) {
-    std::fprintf(err_, "pictora-cli: could not open %s in the file manager\n", folder.c_str());
+    std::fprintf(err_, kCannotOpenFolder.Get(), folder.c_str());
   }
 }

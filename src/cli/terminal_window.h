@@ -1,6 +1,7 @@
 // TerminalWindow: the engine's window for the command-line stamper. Messages go to standard
 // error, the counters and the progress bar become a one-line bar on a terminal, and the one
-// question the engine asks (create the missing target folder?) is answered by --create-target.
+// question the engine asks (create the missing target folder?) is answered by --create-target:
+// without it the run stops with a message that says to pass it.
 #pragma once
 
 #include <chrono>

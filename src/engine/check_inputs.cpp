@@ -4,20 +4,10 @@
 
 namespace {
 
-constexpr const char* kNoSource = "请选择一个源图片所在的文件夹！";
-constexpr const char* kBadSource = "源文件夹无效！";
-constexpr const char* kNoTarget = "请选择一个用于存放修改后图片的文件夹！";
-constexpr const char* kTargetNotFolder = "这里需要一个文件夹的路径，请重新输入！";
-constexpr const char* kCreateTargetQuestion = "\n\n路径不存在，是否新建？";
-constexpr const char* kCannotCreateTarget = "程序无法创建目标文件夹，请确认路径是否正确。";
-constexpr const char* kNoOverlayImage = "请选择一个用作水印的图片！";
-constexpr const char* kBadOverlayImage = "水印图片的路径无效，请重新指定！";
-constexpr const char* kNoOverlayText = "请输入一段用作水印的文字！";
-
 constexpr unsigned kWarning = kMbOk | kMbIconExclamation;
 
-int Refuse(StampWindow& window, const char* text, const char* caption, int focus) {
-  window.MessageBox(text, caption, kWarning);
+int Refuse(StampWindow& window, const shell::UiText& text, const shell::UiText& caption, int focus) {
+  window.MessageBox(text.Get(), caption.Get(), kWarning);
   window.SetFocus(focus);
   return 0;
 }
@@ -51,8 +41,8 @@ int CheckInputs(StampSettings& settings, StampWindow& window) {
       return Refuse(window, kTargetNotFolder, kTargetWarningCaption, kIdTargetEdit);
   } else {
     // The question shows the path as a C string would: up to its first NUL.
-    const std::string question = std::string(settings.TargetFolder.c_str()) + kCreateTargetQuestion;
-    if (window.MessageBox(question, kTargetWarningCaption, kMbYesNo | kMbIconExclamation) != kIdYes) {
+    const std::string question = std::string(settings.TargetFolder.c_str()) + kCreateTargetQuestion.Get();
+    if (window.MessageBox(question, kTargetWarningCaption.Get(), kMbYesNo | kMbIconExclamation) != kIdYes) {
       window.SetFocus(kIdTargetEdit);
       return 0;
     }
@@ -61,7 +51,7 @@ int CheckInputs(StampSettings& settings, StampWindow& window) {
                         (created == shell::kErrorAlreadyExists && shell::PathIsDirectory(settings.TargetFolder));
     if (!usable) {
       // The focus stays where it is: the path may be right and the file system wrong.
-      window.MessageBox(kCannotCreateTarget, kTargetWarningCaption, kWarning);
+      window.MessageBox(kCannotCreateTarget.Get(), kTargetWarningCaption.Get(), kWarning);
       return 0;
     }
   }

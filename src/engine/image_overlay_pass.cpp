@@ -69,7 +69,7 @@ ImageOverlayPass::~ImageOverlayPass() {
 }
 
 void ReportUnreadableOverlay(StampWindow& window) {
-  window.MessageBox(kOverlayUnreadableText, kInputWarningCaption, kMbOk | kMbIconExclamation);
+  window.MessageBox(kOverlayUnreadableText.Get(), kInputWarningCaption.Get(), kMbOk | kMbIconExclamation);
   window.SetFocus(kIdOverlayImageEdit);
 }
 

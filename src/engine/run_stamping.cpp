@@ -28,7 +28,7 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
 
   if (state.FoundCount == 0) {
     codecs.Release();
-    window.MessageBox(kEmptyFolderText, kEmptyFolderCaption, kMbOk | kMbIconExclamation);
+    window.MessageBox(kEmptyFolderText.Get(), kEmptyFolderCaption.Get(), kMbOk | kMbIconExclamation);
     return;
   }
 
@@ -39,10 +39,10 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   if (completed != 0) {
     // The same words whatever the counters say: labels 1054 and 1055 tell the outcome.
     if (settings.OpenTargetWhenDone == 1) {
-      window.MessageBox(kDoneOpenText, kDoneCaption, kMbOk | kMbIconInformation);
+      window.MessageBox(kDoneOpenText.Get(), kDoneCaption.Get(), kMbOk | kMbIconInformation);
       window.OpenFolder(settings.TargetFolder);
     } else {
-      window.MessageBox(kDoneText, kDoneCaption, kMbOk | kMbIconInformation);
+      window.MessageBox(kDoneText.Get(), kDoneCaption.Get(), kMbOk | kMbIconInformation);
     }
   }
   window.EnableItem(kIdRunButton, true);

@@ -5,12 +5,16 @@
 #include "engine/run_state.h"
 #include "engine/stamp_settings.h"
 #include "engine/stamp_window.h"
+#include "platform/shell/ui_text.h"
 
-inline constexpr const char* kEmptyFolderText = "源文件夹为空或没有合适的图像文件，请重新指定。";
-inline constexpr const char* kEmptyFolderCaption = "警告";
-inline constexpr const char* kDoneOpenText = "水印添加完毕！\n\n点击确定自动打开目标文件夹。";
-inline constexpr const char* kDoneText = "水印添加完毕！";
-inline constexpr const char* kDoneCaption = "消息";
+inline constexpr shell::UiText kEmptyFolderText{
+    "源文件夹为空或没有合适的图像文件，请重新指定。",
+    "The source folder is empty or holds no suitable image files. Please choose another."};
+inline constexpr shell::UiText kEmptyFolderCaption{"警告", "Warning"};
+inline constexpr shell::UiText kDoneOpenText{"水印添加完毕！\n\n点击确定自动打开目标文件夹。",
+                                             "The watermarks have been added!\n\nClick OK to open the target folder."};
+inline constexpr shell::UiText kDoneText{"水印添加完毕！", "The watermarks have been added!"};
+inline constexpr shell::UiText kDoneCaption{"消息", "Message"};
 
 // One whole batch, with window.StampJobs() files at once. The folder is scanned again when its
 // text differs byte for byte from the one last scanned, when RescanEveryRun is 1, or when no

@@ -56,7 +56,7 @@ void TryInParallel(const std::vector<std::string>& paths, int jobs, Accept accep
 }  // namespace
 
 void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
-  window.SetItemText(kIdScanCaption, kScanningCaption);
+  window.SetItemText(kIdScanCaption, kScanningCaption.Get());
   state.FoundCount = 0;
   window.SetItemText(kIdFoundLabel, FormatCount(0));
 
@@ -97,5 +97,5 @@ void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindo
       });
     }
   }
-  window.SetItemText(kIdScanCaption, kTotalCaption);
+  window.SetItemText(kIdScanCaption, kTotalCaption.Get());
 }

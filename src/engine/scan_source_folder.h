@@ -5,9 +5,10 @@
 #include "engine/run_state.h"
 #include "engine/stamp_settings.h"
 #include "engine/stamp_window.h"
+#include "platform/shell/ui_text.h"
 
-inline constexpr const char* kScanningCaption = "正在搜索图像文件:";
-inline constexpr const char* kTotalCaption = "总共:";
+inline constexpr shell::UiText kScanningCaption{"正在搜索图像文件:", "Searching for pictures:"};
+inline constexpr shell::UiText kTotalCaption{"总共:", "Total:"};
 
 // Builds a new list in state.FileListHead (the caller has released the old one) and counts it in
 // FoundCount, showing the count in label 1053 as it grows and "正在搜索图像文件:" in label 1056

@@ -7,10 +7,13 @@
 #include "engine/run_state.h"
 #include "engine/stamp_settings.h"
 #include "engine/stamp_window.h"
+#include "platform/shell/ui_text.h"
 
 // The message an image renderer shows when the overlay picture does not open.
-inline constexpr const char* kOverlayUnreadableText = "无法打开水印图片，无效的图像文件或不支持的格式。";
-inline constexpr const char* kInputWarningCaption = "Stampora - 警告";
+inline constexpr shell::UiText kOverlayUnreadableText{
+    "无法打开水印图片，无效的图像文件或不支持的格式。",
+    "Cannot open the watermark picture: not a valid image file, or a format that is not supported."};
+inline constexpr shell::UiText kInputWarningCaption{"Stampora - 警告", "Stampora - Warning"};
 
 // Text once per image, at the placement; returns 1.
 int StampSingleText(const StampSettings& settings, RunState& state, StampWindow& window, int jobs = 1);

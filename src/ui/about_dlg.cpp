@@ -1,5 +1,7 @@
 #include "ui/about_dlg.h"
 
+#include <filesystem>
+
 #include "platform/shell/shell.h"
 #include "ui/resource_ids.h"
 #include "ui/stamper_resources.h"
@@ -37,6 +39,23 @@ void CAboutDlg::OnHelpDocument() {
   }
 }
 
-std::string CAboutDlg::HelpFilePath() { return shell::ExecutableFolder() + "/ReadMe.txt"; }
+std::string CAboutDlg::HelpFilePath() {
+  return HelpFilePathFor(shell::ExecutableFolder(), shell::InterfaceLanguage());
+}
+
+std::string CAboutDlg::HelpFilePathFor(const std::string& program_folder, shell::Language language) {
+  // PICTORA_HELP_FROM_PROGRAM is the data folder relative to the installed program's folder
+  // ("../share/pictora" for the usual prefix layout), so an installed tree may be moved whole.
+  // The program's folder is a resolved path (from /proc/self/exe), so "bin/.." may be taken away
+  // lexically.
+  const std::string installed =
+      std::filesystem::path(program_folder + "/" PICTORA_HELP_FROM_PROGRAM).lexically_normal().string();
+  for (const std::string& folder : {installed, program_folder}) {
+    if (language == shell::Language::kEnglish && shell::PathFileExists(folder + "/ReadMe.en.txt"))
+      return folder + "/ReadMe.en.txt";
+    if (shell::PathFileExists(folder + "/ReadMe.txt")) return folder + "/ReadMe.txt";
+  }
+  return program_folder + "/ReadMe.txt";
+}
 
 void CAboutDlg::SetHelpViewer(HelpViewer viewer) { Viewer() = std::move(viewer); }

@@ -6,6 +6,7 @@
 
 #include "ui/resource_ids.h"
 #include "ui/stamper_dlg.h"
+#include "ui/stamper_resources.h"
 
 void CStamperDlg::EnableRange(int first, int last, BOOL enable) {
   for (int id = first; id <= last; ++id)
@@ -22,9 +23,9 @@ void CStamperDlg::OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) {
   const int position = static_cast<int>(GetDlgItem(IDC_TRANSPARENCY)->SendMessage(TBM_GETPOS));
   Settings.Transparency = position;
   if (position == 0) {
-    SetDlgItemText(IDC_TRANSPARENCY_LABEL, "不透明");
+    SetDlgItemText(IDC_TRANSPARENCY_LABEL, kOpaqueLabel.Get());
   } else if (position == 100) {
-    SetDlgItemText(IDC_TRANSPARENCY_LABEL, "全透明");
+    SetDlgItemText(IDC_TRANSPARENCY_LABEL, kInvisibleLabel.Get());
   } else {
     char text[16];
     std::snprintf(text, sizeof text, "%d", position);

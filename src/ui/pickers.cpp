@@ -8,14 +8,7 @@
 #include "platform/gdi/font.h"
 #include "ui/resource_ids.h"
 #include "ui/stamper_dlg.h"
-
-namespace {
-
-constexpr const char* kSourceTitle = "请选择待处理图片所在的文件夹：";
-constexpr const char* kTargetTitle = "请选择添加水印后图片的保存位置：";
-constexpr const char* kFilterFailedText = "GetExporterFilter调用失败！";
-
-}  // namespace
+#include "ui/stamper_resources.h"
 
 void CStamperDlg::BrowseForFolder(std::string& folder, std::string title) {
   // The browser opens at the home folder, never at the folder already typed; a cancel leaves
@@ -26,13 +19,13 @@ void CStamperDlg::BrowseForFolder(std::string& folder, std::string title) {
 
 void CStamperDlg::OnBrowseSource() {
   Settings.SourceFolder = GetDlgItemText(IDC_SOURCE_EDIT);
-  BrowseForFolder(Settings.SourceFolder, kSourceTitle);
+  BrowseForFolder(Settings.SourceFolder, kSourceTitle.Get());
   SetDlgItemText(IDC_SOURCE_EDIT, Settings.SourceFolder);
 }
 
 void CStamperDlg::OnBrowseTarget() {
   Settings.TargetFolder = GetDlgItemText(IDC_TARGET_EDIT);
-  BrowseForFolder(Settings.TargetFolder, kTargetTitle);
+  BrowseForFolder(Settings.TargetFolder, kTargetTitle.Get());
   SetDlgItemText(IDC_TARGET_EDIT, Settings.TargetFolder);
 }
 
@@ -57,7 +50,7 @@ void CStamperDlg::OnChooseOverlayImage() {
   std::string filter;
   std::vector<codec::Guid> formats;
   if (BuildImportFilter(filter, formats, "All Image Files", 0, '|') < 0) {
-    CWnd::MessageBox(kFilterFailedText, nullptr, MB_OK);
+    CWnd::MessageBox(kFilterFailedText.Get(), nullptr, MB_OK);
     return;
   }
   CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, filter.c_str());

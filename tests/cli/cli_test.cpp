@@ -14,6 +14,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
 #include "platform/codec/codec.h"
+#include "support/scoped_language.h"
 
 namespace fs = std::filesystem;
 
@@ -115,6 +116,7 @@ TEST(CliOptionsTest, ParsesEveryOptionForm) {
 }
 
 TEST(CliOptionsTest, RejectsBadUsage) {
+  const ScopedLanguage english(shell::Language::kEnglish);
   struct Case {
     std::vector<std::string> args;
     const char* reason;
@@ -218,6 +220,7 @@ TEST_F(CliTest, HelpAndVersionSucceed) {
 }
 
 TEST_F(CliTest, StampsEveryPictureAndSkipsOthers) {
+  const ScopedLanguage english(shell::Language::kEnglish);
   FillSource();
   const fs::path target = root_ / "out";
   EXPECT_EQ(Run({"--text", "Pictora 水印", "--jobs", "2", "--create-target", source_, target}),
@@ -234,10 +237,11 @@ TEST_F(CliTest, StampsEveryPictureAndSkipsOthers) {
 TEST_F(CliTest, RejectedInputsGiveTheWindowsMessagesAndStatusTwo) {
   FillSource();
   const fs::path missing = root_ / "no" / "such" / "folder";
-  // The target is missing and --create-target was not given: the question is printed, the run
-  // does not start, nothing is created.
+  // The target is missing and --create-target was not given: no question, an error that names
+  // the folder and what to pass; the run does not start, nothing is created.
   EXPECT_EQ(Run({"--text", "x", source_, missing}), kExitUsage);
-  EXPECT_NE(err_->Text().find("路径不存在，是否新建？"), std::string::npos) << err_->Text();
+  EXPECT_EQ(err_->Text(), "Stampora -\t警告: 目标文件夹不存在：" + missing.string() +
+                              "\n加上 --create-target 即可新建它（及缺少的上级文件夹）。\n");
   EXPECT_FALSE(fs::exists(missing));
 
   EXPECT_EQ(Run({"--text", "x", root_ / "nowhere", root_}), kExitUsage);
@@ -257,6 +261,7 @@ TEST_F(CliTest, RejectedInputsGiveTheWindowsMessagesAndStatusTwo) {
 }
 
 TEST_F(CliTest, FailedFilesGiveStatusOne) {
+  const ScopedLanguage english(shell::Language::kEnglish);
   // An .ico file decodes but has no encoder, so its stamped copy cannot be written.
   WritePicture(source_ / "a.png", u"PNG", 64, 64);
   fs::copy_file(source_ / "a.png", source_ / "b.ico");
@@ -296,6 +301,7 @@ TEST_F(CliTest, ParallelJobsWriteTheSameBytesAsOneJob) {
 }
 
 TEST_F(CliTest, WarnsWhenTheAngleCannotApply) {
+  const ScopedLanguage english(shell::Language::kEnglish);
   FillSource();
   EXPECT_EQ(Run({"--text", "x", "--anchor", "top-left", "--angle", "30", source_, root_}),
             kExitAllStamped);

@@ -106,14 +106,17 @@ void ExpectMatchesReference(const SuiteCase& c) {
 }
 
 TEST(BmpSuite, GoodFilesMatchTheirReferences) {
+  PICTORA_NEEDS_CORPUS();
   for (const SuiteCase& c : kGoodFiles) ExpectMatchesReference(c);
 }
 
 TEST(BmpSuite, QuestionableFilesWeReadMatchTheirReferences) {
+  PICTORA_NEEDS_CORPUS();
   for (const SuiteCase& c : kQuestionableFiles) ExpectMatchesReference(c);
 }
 
 TEST(BmpSuite, DecodesOnSeveralThreadsAtOnce) {
+  PICTORA_NEEDS_CORPUS();
   std::vector<ArgbImage> alone;
   for (const SuiteCase& c : kGoodFiles) {
     std::unique_ptr<codec::Bitmap> bitmap;
@@ -141,6 +144,7 @@ TEST(BmpSuite, DecodesOnSeveralThreadsAtOnce) {
 }
 
 TEST(BmpSuite, EveryGoodFileIsListed) {
+  PICTORA_NEEDS_CORPUS();
   std::size_t count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(CorpusPath("bmpsuite/g"))) {
     const std::string name = "g/" + entry.path().filename().string();
@@ -155,6 +159,7 @@ TEST(BmpSuite, EveryGoodFileIsListed) {
 // The rest of q/ (Huffman, RLE24, embedded JPEG/PNG, 64-bit) and every file of b/ either load as
 // a sane picture or fail with a status; none may crash, hang or take unbounded memory.
 TEST(BmpSuite, OtherFilesLoadOrFailCleanly) {
+  PICTORA_NEEDS_CORPUS();
   for (const char* folder : {"bmpsuite/q", "bmpsuite/b"}) {
     for (const auto& entry : std::filesystem::directory_iterator(CorpusPath(folder))) {
       SCOPED_TRACE(entry.path().string());
@@ -173,6 +178,7 @@ TEST(BmpSuite, OtherFilesLoadOrFailCleanly) {
 }
 
 TEST(BmpSuite, BadFilesThatMustFail) {
+  PICTORA_NEEDS_CORPUS();
   for (const char* name : {"b/badbitcount.bmp", "b/badheadersize.bmp", "b/badplanes.bmp", "b/badwidth.bmp",
                            "b/rletopdown.bmp", "b/shortfile.bmp", "b/reallybig.bmp"}) {
     SCOPED_TRACE(name);
@@ -185,6 +191,7 @@ TEST(BmpSuite, BadFilesThatMustFail) {
 // Every prefix of files with RLE data, bit fields, an OS/2 header and a profile: each fails with a
 // status or decodes, and a prefix that cuts uncompressed rows is refused rather than half-read.
 TEST(BmpSuite, TruncatedFilesFailOrDecode) {
+  PICTORA_NEEDS_CORPUS();
   for (const char* name : {"g/pal4rle.bmp", "g/pal8rle.bmp", "g/rgb16-565.bmp", "g/pal8os2.bmp", "q/rgb24prof.bmp",
                            "q/rgba32abf.bmp"}) {
     SCOPED_TRACE(name);
@@ -206,6 +213,7 @@ TEST(BmpSuite, TruncatedFilesFailOrDecode) {
 }
 
 TEST(BmpSuite, EmbeddedProfileIsKeptNotApplied) {
+  PICTORA_NEEDS_CORPUS();
   std::unique_ptr<codec::Bitmap> bitmap;
   ASSERT_CODEC_OK(codec::CreateBitmapFromFile(CorpusPath("bmpsuite/q/rgb24prof.bmp").c_str(), &bitmap));
   const std::vector<std::uint8_t>& icc = bitmap->Metadata().icc;
@@ -227,6 +235,7 @@ TEST(BmpSuite, EmbeddedProfileIsKeptNotApplied) {
 }
 
 TEST(BmpSuite, PaletteIsReportedAsTheFileHoldsIt) {
+  PICTORA_NEEDS_CORPUS();
   std::unique_ptr<codec::Bitmap> bitmap;
   ASSERT_CODEC_OK(codec::CreateBitmapFromFile(CorpusPath("bmpsuite/g/pal4.bmp").c_str(), &bitmap));
   EXPECT_EQ(bitmap->Palette().Count, 12u);

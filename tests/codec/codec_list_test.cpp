@@ -143,6 +143,7 @@ TEST(CodecList, StartupTokensAreNonZeroFromEveryThread) {
 class CodecListOpen : public TempDirTest {};
 
 TEST_F(CodecListOpen, FilesThatAreNoPictureGiveTheirStatus) {
+  PICTORA_NEEDS_CORPUS();
   std::unique_ptr<codec::Bitmap> bitmap;
   EXPECT_EQ(codec::CreateBitmapFromFile(PathOf("missing.bmp").c_str(), &bitmap), Status::FileNotFound);
   EXPECT_EQ(codec::CreateBitmapFromFile(PathOf("missing/dir/a.bmp").c_str(), &bitmap), Status::FileNotFound);
@@ -168,6 +169,7 @@ TEST_F(CodecListOpen, FilesThatAreNoPictureGiveTheirStatus) {
 }
 
 TEST_F(CodecListOpen, TheDecoderIsChosenByContentNotByName) {
+  PICTORA_NEEDS_CORPUS();
   // A BMP named .png decodes as a BMP; the same bytes from memory give the same picture.
   std::filesystem::copy_file(CorpusPath("bmpsuite/g/rgb24.bmp"), PathOf("photo.png"));
   std::unique_ptr<codec::Bitmap> from_file, from_memory;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/corpus.h"
+
 #include "platform/codec/codec.h"
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/pixel_convert.h"
@@ -37,7 +39,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Encoder = codec::Status (*)(const codec::Bitmap&, const codec::EncoderParameters*, std::FILE*);
 using Decoder = codec::Status (*)(const std::uint8_t*, std::size_t, std::unique_ptr<codec::Bitmap>*);
 
-inline std::string CorpusPath(const std::string& relative) { return std::string(PICTORA_CORPUS_DIR) + "/" + relative; }
+inline std::string CorpusPath(const std::string& relative) { return pictora_test::CorpusDir() + "/" + relative; }
 
 inline Bytes ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 // through BitmapLockBits.
 #pragma once
 
+#include "support/corpus.h"
 #include "support/run_unprivileged.h"
 #include <png.h>
 #include <sys/wait.h>
@@ -29,7 +30,7 @@
 namespace codec_core_test {
 
 inline std::string CorpusPath(const std::string& relative) {
-  return std::string(PICTORA_CORPUS_DIR) + "/" + relative;
+  return pictora_test::CorpusDir() + "/" + relative;
 }
 
 // A picture as straight 8-bit ARGB (0xAARRGGBB), top row first.

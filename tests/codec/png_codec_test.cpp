@@ -156,6 +156,7 @@ TEST(PngHostile, ChunkClaimingMoreThanTheFileHolds) {
 }
 
 TEST(PngHostile, TruncatedFilesFailOrDecodeWhole) {
+  PICTORA_NEEDS_CORPUS();
   for (const char* name : {"basn6a08.png", "basi3p08.png", "exif2c08.png"}) {
     SCOPED_TRACE(name);
     ExpectTruncationsSafe(DecodePng, ReadFileBytes(CorpusPath(std::string("pngsuite/") + name)), 5);

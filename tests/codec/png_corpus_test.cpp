@@ -106,6 +106,7 @@ std::vector<std::string> SuiteFiles(bool damaged) {
 }
 
 TEST(PngSuite, EveryValidFileDecodesTruthfully) {
+  PICTORA_NEEDS_CORPUS();
   const auto names = SuiteFiles(false);
   ASSERT_GE(names.size(), 150u);
   for (const std::string& name : names) {
@@ -125,6 +126,7 @@ TEST(PngSuite, EveryValidFileDecodesTruthfully) {
 }
 
 TEST(PngSuite, InterlacedFilesMatchTheirProgressiveTwins) {
+  PICTORA_NEEDS_CORPUS();
   for (const std::string& name : SuiteFiles(false)) {
     if (name.size() < 4 || name[3] != 'i') continue;
     std::string twin = name;
@@ -139,6 +141,7 @@ TEST(PngSuite, InterlacedFilesMatchTheirProgressiveTwins) {
 }
 
 TEST(PngSuite, DamagedFilesAreRefused) {
+  PICTORA_NEEDS_CORPUS();
   const auto names = SuiteFiles(true);
   ASSERT_GE(names.size(), 10u);
   for (const std::string& name : names) {
@@ -151,6 +154,7 @@ TEST(PngSuite, DamagedFilesAreRefused) {
 }
 
 TEST(PngSuite, TwoBitFilesWidenToFourBitIndexes) {
+  PICTORA_NEEDS_CORPUS();
   std::unique_ptr<Bitmap> grey, palette;
   ASSERT_STATUS_OK(CreateBitmapFromFile(CorpusPath("pngsuite/basn0g02.png").c_str(), &grey));
   ASSERT_STATUS_OK(CreateBitmapFromFile(CorpusPath("pngsuite/basn3p02.png").c_str(), &palette));
@@ -169,6 +173,7 @@ TEST(PngSuite, TwoBitFilesWidenToFourBitIndexes) {
 }
 
 TEST(PngSuite, ExifChunkIsKept) {
+  PICTORA_NEEDS_CORPUS();
   std::unique_ptr<Bitmap> bitmap;
   ASSERT_STATUS_OK(CreateBitmapFromFile(CorpusPath("pngsuite/exif2c08.png").c_str(), &bitmap));
   const auto& exif = bitmap->Metadata().exif;

@@ -19,13 +19,14 @@
 #include "image/raster_image.h"
 #include "platform/codec/codec.h"
 #include "reliability/child_process.h"
+#include "support/corpus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-const fs::path kCorpus = PICTORA_CORPUS_DIR;
+const fs::path kCorpus = pictora_test::CorpusDir();
 
 Bytes ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -270,6 +271,7 @@ std::vector<fs::path> FilesOf(const fs::path& folder, const std::string& prefix 
 }
 
 TEST(ReliabilityHostileFiles, DamagedSuiteFilesFailOrDecodeCleanly) {
+  PICTORA_NEEDS_CORPUS();
   std::vector<Input> inputs;
   for (const fs::path& path : FilesOf(kCorpus / "bmpsuite" / "b")) inputs.push_back({path.string(), ReadAll(path)});
   const std::size_t bmp_count = inputs.size();
@@ -300,6 +302,7 @@ std::vector<fs::path> GoodCorpusFiles() {
 }
 
 TEST(ReliabilityHostileFiles, TruncatedCopiesOfGoodFilesFailOrDecodeCleanly) {
+  PICTORA_NEEDS_CORPUS();
   std::vector<Input> inputs;
   for (const fs::path& path : GoodCorpusFiles()) {
     const Bytes whole = ReadAll(path);
@@ -314,6 +317,7 @@ TEST(ReliabilityHostileFiles, TruncatedCopiesOfGoodFilesFailOrDecodeCleanly) {
 }
 
 TEST(ReliabilityHostileFiles, GoodHeadersOverRandomBodiesFailOrDecodeCleanly) {
+  PICTORA_NEEDS_CORPUS();
   constexpr std::size_t kHeaderBytes = 64;
   std::mt19937 random(20261218);
   std::vector<Input> inputs;

@@ -1,6 +1,9 @@
 // The About box: opened from the system menu's entry and from button 1016; its help button,
-// Escape and close box open the help text and keep it open; "关闭" and Enter close it.
+// Escape and close box open the help text and keep it open; "关闭" and Enter close it. The help
+// text is found where it is installed or beside the program.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "ui_fixture.h"
@@ -120,6 +123,44 @@ TEST_F(AboutBoxTest, MainWindowCloseBoxStillClosesTheMainWindow) {
   RunSession(session);
   EXPECT_TRUE(session.about_captions.empty());
   EXPECT_EQ(session.main_result, IDCANCEL);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AboutBoxTest, HelpTextIsFoundInTheInstalledDataFolderElseBesideTheProgram) {
+  namespace fs = std::filesystem;
+  const fs::path bin = fs::path(root_) / "usr" / "bin", data = fs::path(root_) / "usr" / "share" / "pictora";
+  const fs::path build = fs::path(root_) / "build";
+  fs::create_directories(bin);
+  fs::create_directories(build);
+  const auto put = [](const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "help";
+  };
+  put(data / "ReadMe.txt");
+  put(data / "ReadMe.en.txt");
+  put(build / "ReadMe.txt");  // a build tree: the help beside the program, in Chinese only
+  put(bin / "ReadMe.txt");    // left over beside an installed program: the data folder wins
+
+  struct Case {
+    fs::path program_folder;
+    shell::Language language;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {bin, shell::Language::kChinese, data / "ReadMe.txt"},
+      {bin, shell::Language::kEnglish, data / "ReadMe.en.txt"},
+      {build, shell::Language::kChinese, build / "ReadMe.txt"},
+      {build, shell::Language::kEnglish, build / "ReadMe.txt"},
+      {fs::path(root_) / "empty", shell::Language::kEnglish, fs::path(root_) / "empty" / "ReadMe.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program_folder.string());
+    const std::string found = CAboutDlg::HelpFilePathFor(c.program_folder.string(), c.language);
+    EXPECT_EQ(fs::weakly_canonical(found), fs::weakly_canonical(c.expected)) << found;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// The two windows as drawn: every caption fits its control and the anchor grid is square. With
-// PICTORA_SCREENSHOT_DIR set, the drawings are also written there as main_window.png and
-// about_box.png (the pictures of the README).
+// The two windows as drawn, in both interface languages: every caption fits its control and the
+// anchor grid is square. With PICTORA_SCREENSHOT_DIR set, the drawings are also written there as
+// main_window.png and about_box.png, and main_window_en.png and about_box_en.png in English (the
+// pictures of the README).
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 
+#include "support/scoped_language.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -45,6 +47,20 @@ std::vector<std::string> ClippedCaptions(CDialog& dlg) {
   return clipped;
 }
 
+struct LanguageCase {
+  shell::Language language;
+  const char* main_window;  // the pictures' file names
+  const char* about_box;
+  const char* target;       // what the edits show
+  const char* text;
+};
+
+constexpr LanguageCase kLanguages[] = {
+    {shell::Language::kChinese, "main_window.png", "about_box.png", "/home/user/图片/旅行/水印", "Pictora 水印 © 2026"},
+    {shell::Language::kEnglish, "main_window_en.png", "about_box_en.png", "/home/user/Pictures/trip/stamped",
+     "Pictora © 2026"},
+};
+
 void Save(const QPixmap& picture, const char* name) {
   const char* folder = std::getenv("PICTORA_SCREENSHOT_DIR");
   if (folder == nullptr || folder[0] == '\0') return;
@@ -52,43 +68,53 @@ void Save(const QPixmap& picture, const char* name) {
 }
 
 TEST_F(UiLayoutTest, MainWindowCaptionsFitAndTheAnchorGridIsSquare) {
-  CStamperDlg& dlg = OpenWindow();
-  dlg.SetDlgItemText(IDC_SOURCE_EDIT, "/home/user/图片/旅行");
-  dlg.SetDlgItemText(IDC_TARGET_EDIT, "/home/user/图片/旅行/水印");
-  dlg.SetDlgItemText(IDC_OVERLAY_TEXT, "Pictora 水印 © 2026");
-  for (const std::string& text : ClippedCaptions(dlg)) ADD_FAILURE() << text;
+  for (const LanguageCase& c : kLanguages) {
+    SCOPED_TRACE(c.main_window);
+    const ScopedLanguage language(c.language);
+    CStamperDlg& dlg = OpenWindow();
+    const std::string target = c.target;
+    dlg.SetDlgItemText(IDC_SOURCE_EDIT, target.substr(0, target.rfind('/')));
+    dlg.SetDlgItemText(IDC_TARGET_EDIT, target);
+    dlg.SetDlgItemText(IDC_OVERLAY_TEXT, c.text);
+    for (const std::string& text : ClippedCaptions(dlg)) ADD_FAILURE() << text;
 
-  QWidget* frame = Item(1036)->GetSafeHwnd();
-  EXPECT_EQ(frame->width(), frame->height());
-  // The nine cells lie inside the frame.
-  for (int id = IDC_ANCHOR_FIRST; id <= IDC_ANCHOR_LAST; ++id) {
-    SCOPED_TRACE(id);
-    EXPECT_TRUE(frame->geometry().contains(Item(id)->GetSafeHwnd()->geometry()));
+    QWidget* frame = Item(1036)->GetSafeHwnd();
+    EXPECT_EQ(frame->width(), frame->height());
+    // The nine cells lie inside the frame.
+    for (int id = IDC_ANCHOR_FIRST; id <= IDC_ANCHOR_LAST; ++id) {
+      SCOPED_TRACE(id);
+      EXPECT_TRUE(frame->geometry().contains(Item(id)->GetSafeHwnd()->geometry()));
+    }
+    QCoreApplication::processEvents();
+    Save(dlg.GetSafeHwnd()->grab(), c.main_window);
+    dlg.DestroyWindow();
   }
-  QCoreApplication::processEvents();
-  Save(dlg.GetSafeHwnd()->grab(), "main_window.png");
 }
 
 TEST_F(UiLayoutTest, AboutBoxCaptionsFit) {
-  CStamperDlg dlg;
-  std::vector<std::string> clipped;
-  bool drawn = false;
-  framework::ScopedDialogDriver driver([&](CDialog& open) {
-    if (open.GetTemplate()->id == IDD_ABOUTBOX) {
-      clipped = ClippedCaptions(open);
-      QCoreApplication::processEvents();
-      const QPixmap picture = open.GetSafeHwnd()->grab();
-      drawn = !picture.isNull();
-      Save(picture, "about_box.png");
-      open.EndDialog(IDOK);
-    } else {
-      dlg.OnSysCommand(IDM_ABOUTBOX, 0);
-      dlg.EndDialog(IDCANCEL);
-    }
-  });
-  dlg.DoModal();
-  EXPECT_TRUE(drawn);
-  for (const std::string& text : clipped) ADD_FAILURE() << text;
+  for (const LanguageCase& c : kLanguages) {
+    SCOPED_TRACE(c.about_box);
+    const ScopedLanguage language(c.language);
+    CStamperDlg dlg;
+    std::vector<std::string> clipped;
+    bool drawn = false;
+    framework::ScopedDialogDriver driver([&](CDialog& open) {
+      if (open.GetTemplate()->id == IDD_ABOUTBOX) {
+        clipped = ClippedCaptions(open);
+        QCoreApplication::processEvents();
+        const QPixmap picture = open.GetSafeHwnd()->grab();
+        drawn = !picture.isNull();
+        Save(picture, c.about_box);
+        open.EndDialog(IDOK);
+      } else {
+        dlg.OnSysCommand(IDM_ABOUTBOX, 0);
+        dlg.EndDialog(IDCANCEL);
+      }
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(drawn);
+    for (const std::string& text : clipped) ADD_FAILURE() << text;
+  }
 }
 
 }  // namespace

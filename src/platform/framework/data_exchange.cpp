@@ -2,6 +2,7 @@
 
 #include "platform/framework/button.h"
 #include "platform/framework/edit.h"
+#include "platform/framework/framework_texts.h"
 #include "platform/framework/internals.h"
 #include "platform/framework/number_text.h"
 #include "platform/framework/slider_ctrl.h"
@@ -13,8 +14,8 @@
 namespace {
 
 // The framework's own words for a malformed number.
-std::string ParseIntMessage() { return framework::ToNarrow(QStringLiteral(u"请输入一个整数。")); }
-std::string ParseRealMessage() { return framework::ToNarrow(QStringLiteral(u"请输入一个数字。")); }
+std::string ParseIntMessage() { return framework::ToNarrow(framework::FromUtf8(framework::kIntegerMessage.Get())); }
+std::string ParseRealMessage() { return framework::ToNarrow(framework::FromUtf8(framework::kNumberMessage.Get())); }
 
 }  // namespace
 

@@ -61,7 +61,7 @@ bool CDialog::BuildWindow() {
   if (template_->style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (template_->style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
   window.setWindowFlags(flags);
-  window.setWindowTitle(framework::FromUtf8(template_->caption));
+  window.setWindowTitle(framework::FromUtf8(template_->caption.Get()));
 
   WndInternals::Attach(*this, &window, 0, ControlKind::kNone, template_->style, nullptr);
   if (template_->style & WS_SYSMENU) {

@@ -96,7 +96,7 @@ QWidget* MakeStatic(const DialogItemTemplate& item, QWidget* parent) {
 
 // The icon resource an SS_ICON item names as "#<id>" (a null icon when none is registered).
 HICON TemplateIcon(const DialogItemTemplate& item) {
-  const QString caption = FromUtf8(item.caption);
+  const QString caption = FromUtf8(item.caption.Get());
   bool ok = false;
   const uint icon_id = caption.startsWith(QLatin1Char('#')) ? caption.mid(1).toUInt(&ok) : 0;
   return ok ? LoadIconResource(icon_id) : HICON();
@@ -120,7 +120,7 @@ void BuildControls(CDialog& dialog, DialogWindow& window, const DialogTemplate& 
     std::unique_ptr<CWnd> view = MakeView(item.kind);
     CWnd* raw_view = view.get();
     const UINT id = static_cast<UINT>(item.id);
-    const QString caption = FromUtf8(item.caption);
+    const QString caption = FromUtf8(item.caption.Get());
     const bool tab_stop = (item.style & WS_TABSTOP) != 0;
 
     switch (item.kind) {

@@ -8,9 +8,25 @@
 #pragma once
 
 #include "platform/framework/win_types.h"
+#include "platform/shell/ui_text.h"
 
 #include <string>
 #include <vector>
+
+// A caption of a template in both interface languages: the program's own text and its English
+// twin, or one text that reads the same in both (a product name, "X:", an icon reference such
+// as "#128", nothing). The dialog shows the form of the interface language when it is built.
+struct TemplateCaption {
+  constexpr TemplateCaption(const char* same = "") : zh(same), en(same) {}
+  constexpr TemplateCaption(const char* zh_text, const char* en_text) : zh(zh_text), en(en_text) {}
+  constexpr TemplateCaption(const shell::UiText& text) : zh(text.zh), en(text.en) {}
+
+  // The caption in the interface language (UTF-8).
+  const char* Get() const { return shell::InterfaceLanguage() == shell::Language::kEnglish ? en : zh; }
+
+  const char* zh;
+  const char* en;
+};
 
 // What a template item creates.
 enum class ControlKind {
@@ -32,7 +48,7 @@ enum class ControlKind {
 struct DialogItemTemplate {
   int id = IDC_STATIC;       // control id; IDC_STATIC (-1) for controls nobody addresses
   ControlKind kind = ControlKind::kStatic;
-  const char* caption = "";  // UTF-8 text; "&X" marks a mnemonic (not for SS_NOPREFIX statics);
+  TemplateCaption caption;   // UTF-8 text; "&X" marks a mnemonic (not for SS_NOPREFIX statics);
                              // for SS_ICON statics "#128" names icon resource 128
   int x = 0, y = 0, cx = 0, cy = 0;  // rectangle in dialog units, relative to the client area
   DWORD style = 0;           // WS_GROUP, WS_TABSTOP, WS_BORDER, WS_DISABLED and the kind's own bits
@@ -42,7 +58,7 @@ struct DialogItemTemplate {
 // A whole dialog.
 struct DialogTemplate {
   int id = 0;                      // resource id (for RegisterDialogTemplate); 0 when unregistered
-  const char* caption = "";        // UTF-8 window title
+  TemplateCaption caption;         // UTF-8 window title
   int x = 0, y = 0, cx = 0, cy = 0;  // position (not used: a dialog opens centred) and
                                    // client size in dialog units
   DWORD style = 0;                 // WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, DS_* ...

@@ -1,6 +1,7 @@
 #include "platform/framework/font_chooser.h"
 
 #include "platform/framework/font_dialog.h"
+#include "platform/framework/framework_texts.h"
 #include "platform/framework/text.h"
 
 #include <QCheckBox>
@@ -50,7 +51,7 @@ void SetFaceName(gdi::LOGFONT* font, const QString& face) {
 FontChooser::FontChooser(const gdi::LOGFONT& initial, gdi::COLORREF color, bool effects,
                          QWidget* parent)
     : QDialog(parent), initial_(initial), color_(color) {
-  setWindowTitle(QStringLiteral(u"字体"));
+  setWindowTitle(FromUtf8(kFontTitle.Get()));
   auto* grid = new QGridLayout;
 
   face_ = new QComboBox(this);
@@ -61,8 +62,8 @@ FontChooser::FontChooser(const gdi::LOGFONT& initial, gdi::COLORREF color, bool 
                                            strnlen(initial.lfFaceName, gdi::LF_FACESIZE))));
 
   style_ = new QComboBox(this);
-  style_->addItems({QStringLiteral(u"常规"), QStringLiteral(u"倾斜"), QStringLiteral(u"粗体"),
-                    QStringLiteral(u"粗偏斜体")});
+  style_->addItems({FromUtf8(kRegularStyle.Get()), FromUtf8(kItalicStyle.Get()), FromUtf8(kBoldStyle.Get()),
+                    FromUtf8(kBoldItalicStyle.Get())});
   style_->setCurrentIndex((initial.lfWeight >= kBoldWeight ? 2 : 0) + (initial.lfItalic ? 1 : 0));
 
   size_ = new QComboBox(this);
@@ -70,37 +71,37 @@ FontChooser::FontChooser(const gdi::LOGFONT& initial, gdi::COLORREF color, bool 
   for (const int points : kSizes) size_->addItem(QString::number(points));
   size_->setEditText(QString::number(PointsFromLogFontHeight(initial.lfHeight)));
 
-  grid->addWidget(new QLabel(QStringLiteral(u"字体(&F):"), this), 0, 0);
-  grid->addWidget(new QLabel(QStringLiteral(u"字形(&Y):"), this), 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral(u"大小(&S):"), this), 0, 2);
+  grid->addWidget(new QLabel(FromUtf8(kFaceLabel.Get()), this), 0, 0);
+  grid->addWidget(new QLabel(FromUtf8(kStyleLabel.Get()), this), 0, 1);
+  grid->addWidget(new QLabel(FromUtf8(kSizeLabel.Get()), this), 0, 2);
   grid->addWidget(face_, 1, 0);
   grid->addWidget(style_, 1, 1);
   grid->addWidget(size_, 1, 2);
 
-  auto* effects_box = new QGroupBox(QStringLiteral(u"效果"), this);
+  auto* effects_box = new QGroupBox(FromUtf8(kEffectsTitle.Get()), this);
   auto* effects_layout = new QVBoxLayout(effects_box);
-  strike_out_ = new QCheckBox(QStringLiteral(u"删除线(&K)"), effects_box);
-  underline_ = new QCheckBox(QStringLiteral(u"下划线(&U)"), effects_box);
+  strike_out_ = new QCheckBox(FromUtf8(kStrikeOutBox.Get()), effects_box);
+  underline_ = new QCheckBox(FromUtf8(kUnderlineBox.Get()), effects_box);
   strike_out_->setChecked(initial.lfStrikeOut != 0);
   underline_->setChecked(initial.lfUnderline != 0);
-  color_button_ = new QPushButton(QStringLiteral(u"颜色(&C)..."), effects_box);
+  color_button_ = new QPushButton(FromUtf8(kColorButton.Get()), effects_box);
   effects_layout->addWidget(strike_out_);
   effects_layout->addWidget(underline_);
   effects_layout->addWidget(color_button_);
   effects_box->setVisible(effects);
   grid->addWidget(effects_box, 2, 0);
 
-  auto* sample_box = new QGroupBox(QStringLiteral(u"示例"), this);
+  auto* sample_box = new QGroupBox(FromUtf8(kSampleTitle.Get()), this);
   auto* sample_layout = new QVBoxLayout(sample_box);
-  preview_ = new QLabel(QStringLiteral(u"AaBbYyZz 水印文字"), sample_box);
+  preview_ = new QLabel(FromUtf8(kSampleText.Get()), sample_box);
   preview_->setMinimumSize(220, 80);
   preview_->setAlignment(Qt::AlignCenter);
   sample_layout->addWidget(preview_);
   grid->addWidget(sample_box, 2, 1, 1, 2);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral(u"确定"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral(u"取消"));
+  buttons->button(QDialogButtonBox::Ok)->setText(FromUtf8(kOkButton.Get()));
+  buttons->button(QDialogButtonBox::Cancel)->setText(FromUtf8(kCancelButton.Get()));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

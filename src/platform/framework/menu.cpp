@@ -1,5 +1,6 @@
 #include "platform/framework/menu.h"
 
+#include "platform/framework/framework_texts.h"
 #include "platform/framework/internals.h"
 
 BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const char* lpszNewItem) {
@@ -43,11 +44,11 @@ namespace framework {
 std::unique_ptr<CMenu> MakeSystemMenu(bool minimize_box) {
   auto menu = std::make_unique<CMenu>();
   // The entries of a fixed-size dialog: it cannot be sized or maximised.
-  menu->AppendMenu(MF_STRING, SC_RESTORE, "还原(&R)");
-  menu->AppendMenu(MF_STRING, SC_MOVE, "移动(&M)");
-  if (minimize_box) menu->AppendMenu(MF_STRING, SC_MINIMIZE, "最小化(&N)");
+  menu->AppendMenu(MF_STRING, SC_RESTORE, kRestoreEntry.Get());
+  menu->AppendMenu(MF_STRING, SC_MOVE, kMoveEntry.Get());
+  if (minimize_box) menu->AppendMenu(MF_STRING, SC_MINIMIZE, kMinimizeEntry.Get());
   menu->AppendMenu(MF_SEPARATOR);
-  menu->AppendMenu(MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4");
+  menu->AppendMenu(MF_STRING, SC_CLOSE, kCloseEntry.Get());
   return menu;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/framework/message_box.h"
 
+#include "platform/framework/framework_texts.h"
 #include "platform/framework/test_hook.h"
 #include "platform/framework/text.h"
 
@@ -33,30 +34,30 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
   struct Choice {
     QMessageBox::StandardButton button;
     int result;
-    const char16_t* text;
+    shell::UiText text;
   };
   std::vector<Choice> choices;
   switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
-      choices = {{QMessageBox::Ok, IDOK, u"确定"}, {QMessageBox::Cancel, IDCANCEL, u"取消"}};
+      choices = {{QMessageBox::Ok, IDOK, kOkButton}, {QMessageBox::Cancel, IDCANCEL, kCancelButton}};
       break;
     case MB_YESNOCANCEL:
-      choices = {{QMessageBox::Yes, IDYES, u"是(&Y)"},
-                 {QMessageBox::No, IDNO, u"否(&N)"},
-                 {QMessageBox::Cancel, IDCANCEL, u"取消"}};
+      choices = {{QMessageBox::Yes, IDYES, kYesButton},
+                 {QMessageBox::No, IDNO, kNoButton},
+                 {QMessageBox::Cancel, IDCANCEL, kCancelButton}};
       break;
     case MB_YESNO:
-      choices = {{QMessageBox::Yes, IDYES, u"是(&Y)"}, {QMessageBox::No, IDNO, u"否(&N)"}};
+      choices = {{QMessageBox::Yes, IDYES, kYesButton}, {QMessageBox::No, IDNO, kNoButton}};
       break;
     default:
-      choices = {{QMessageBox::Ok, IDOK, u"确定"}};
+      choices = {{QMessageBox::Ok, IDOK, kOkButton}};
       break;
   }
   QMessageBox::StandardButtons buttons;
   for (const Choice& choice : choices) buttons |= choice.button;
   box.setStandardButtons(buttons);
   for (const Choice& choice : choices) {
-    box.button(choice.button)->setText(QString::fromUtf16(choice.text));
+    box.button(choice.button)->setText(FromUtf8(choice.text.Get()));
   }
   const std::size_t default_index = (type & MB_DEFBUTTON2) && choices.size() > 1 ? 1 : 0;
   box.setDefaultButton(choices[default_index].button);

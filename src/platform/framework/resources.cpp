@@ -10,8 +10,12 @@ std::map<UINT, HICON>& Icons() {
   return icons;
 }
 
-std::map<UINT, std::string>& Strings() {
-  static std::map<UINT, std::string> strings;
+struct StringResource {
+  std::string zh, en;
+};
+
+std::map<UINT, StringResource>& Strings() {
+  static std::map<UINT, StringResource> strings;
   return strings;
 }
 
@@ -24,7 +28,9 @@ HICON LoadIconResource(UINT id) {
   return it == Icons().end() ? HICON() : it->second;
 }
 
-void RegisterStringResource(UINT id, const std::string& text) { Strings()[id] = text; }
+void RegisterStringResource(UINT id, const std::string& text) { Strings()[id] = {text, text}; }
+
+void RegisterStringResource(UINT id, const shell::UiText& text) { Strings()[id] = {text.zh, text.en}; }
 
 bool LoadStringResource(UINT id, std::string* text) {
   const auto it = Strings().find(id);
@@ -32,7 +38,7 @@ bool LoadStringResource(UINT id, std::string* text) {
     text->clear();
     return false;
   }
-  *text = it->second;
+  *text = shell::InterfaceLanguage() == shell::Language::kEnglish ? it->second.en : it->second.zh;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/framework/win_types.h"
+#include "platform/shell/ui_text.h"
 
 #include <string>
 
@@ -13,9 +14,12 @@ void RegisterIconResource(UINT id, const HICON& icon);
 // The icon resource `id`, or a null icon when none was registered.
 HICON LoadIconResource(UINT id);
 
-// Makes `text` (narrow) the string resource `id`.
+// Makes `text` (narrow) the string resource `id`, the same in both interface languages.
 void RegisterStringResource(UINT id, const std::string& text);
-// The string resource `id`; false (and *text cleared) when none was registered.
+// Makes `text` the string resource `id` in both interface languages.
+void RegisterStringResource(UINT id, const shell::UiText& text);
+// The string resource `id` in the interface language of the moment; false (and *text cleared)
+// when none was registered.
 bool LoadStringResource(UINT id, std::string* text);
 
 }  // namespace framework

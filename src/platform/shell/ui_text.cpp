@@ -1,6 +1,8 @@
 #include "platform/shell/ui_text.h"
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -53,6 +55,22 @@ Language InterfaceLanguage() {
 
 void SetInterfaceLanguage(Language language) {
   g_language.store(1 + static_cast<int>(language), std::memory_order_release);
+}
+
+std::string FormatText(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<std::size_t>(length));
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+  }
+  va_end(again);
+  return text;
 }
 
 }  // namespace shell

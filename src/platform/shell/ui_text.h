@@ -37,4 +37,8 @@ struct UiText {
   operator std::string() const { return Get(); }
 };
 
+// printf into a string: for a text whose two forms hold the same conversions in the same order
+// (FormatText(kSummary.Get(), found, ...)).
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace shell

@@ -1,0 +1,8 @@
+#include "cli/cli_texts.h"
+
+std::vector<shell::UiText> CliTexts() {
+  return {kCliUsage,   kBadValue,     kNeedFaceName, kNeedPoints,      kNeedColor,    kNeedAnchor,
+          kNeedPoint,  kNeedDegrees, kNeedSizePercent, kNeedMarginPercent, kNeedMargin, kNeedOutline, kNeedShadow,  kNeedTransparency, kNeedJobs,    kUnknownOption, kNeedsValue,
+          kTakesNoValue, kOneOverlay, kAtOrTile,     kTwoFolders,      kTryHelp,      kAngleNotApplied,
+          kSummary,    kProgressLine, kTargetMissing, kCannotOpenFolder};
+}
