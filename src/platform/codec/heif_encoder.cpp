@@ -2,10 +2,9 @@
 // Quality: the parameters', or else one that keeps photographs visually lossless (HEIC 70, which
 // x265 codes at CRF 15; AVIF 80, aom's cq-level 13), 4:2:0; lossless on request, 4:4:4 with RGB
 // kept as it is. Alpha is written for bitmaps that have it. The ICC profile goes into the colour
-// box (besides the default colour description libheif writes, so readers know how to turn the
-// coded colours back into RGB), EXIF with the resolution and XMP into their items. A picture
-// whose EXIF orientation is not 1 is stored as held with HEIF's own turning and mirroring (irot,
-// imir) saying how to show it, as cameras write it.
+// box, beside the colour description (sRGB, full range, and the coefficients that turn the coded
+// colours back into RGB); EXIF with the resolution and XMP go into their items. The pixels are
+// stored as they are held, which for every decoded picture is upright.
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -107,13 +106,11 @@ Status Encode(const Bitmap& bitmap, const EncoderParameters* parameters, heif_co
   if (status != Status::Ok) return status;
   options->output_nclx_profile = nclx.get();
   options->save_two_colr_boxes_when_ICC_and_nclx_available = 1;
-  const std::vector<std::uint8_t>& exif_in = bitmap.Metadata().exif;
-  const int orientation = exif_in.empty() ? 1 : ExifOrientation(exif_in.data(), exif_in.size());
-  options->image_orientation = static_cast<heif_orientation>(orientation);
 
   const bool alpha = HasAlpha(bitmap);
   HeifImage image;
   status = MakeImage(bitmap, alpha, &image);
+  if (status == Status::Ok) status = HeifStatus(heif_image_set_nclx_color_profile(image.get(), nclx.get()));
   if (status != Status::Ok) return status;
   heif_image_handle* raw_handle = nullptr;
   status = HeifStatus(heif_context_encode_image(context.get(), image.get(), encoder.get(), options.get(), &raw_handle));
