@@ -12,7 +12,7 @@ namespace codec {
 
 namespace {
 
-constexpr std::uint16_t kUnitNone = 1, kUnitInch = 2, kUnitCentimetre = 3;
+constexpr std::uint16_t kUnitInch = 2, kUnitCentimetre = 3;  // ResolutionUnit (1: none)
 
 bool IsResolutionTag(std::uint16_t tag) {
   return tag == kExifTagXResolution || tag == kExifTagYResolution || tag == kExifTagResolutionUnit;

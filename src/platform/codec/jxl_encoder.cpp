@@ -2,7 +2,7 @@
 // source was coded losslessly (Metadata().lossy false: PNG, BMP, GIF, TIFF ...); otherwise lossy
 // at the parameters' quality, or at distance 1 (visually lossless, as libjxl's own default).
 // Bitmaps of 16 bits per channel are written at 16 bits, the rest at 8; alpha only for bitmaps
-// that have it. The ICC profile is written as the file's colour profile (sRGB without one); EXIF
+// that have it. The ICC profile is written as the file's colour profile (sRGB without a usable one); EXIF
 // with the resolution and XMP go into their boxes; the EXIF orientation becomes the
 // codestream's, so readers turn the picture as the EXIF block said.
 #include <jxl/encode.h>
@@ -116,10 +116,10 @@ Status Encode(const Bitmap& bitmap, const EncoderParameters* parameters, std::FI
     channel.bits_per_sample = info.bits_per_sample;
     ok = JxlEncoderSetExtraChannelInfo(e, 0, &channel) == JXL_ENC_SUCCESS;
   }
-  if (ok && !metadata.icc.empty()) {
-    ok = JxlEncoderSetICCProfile(e, metadata.icc.data(), metadata.icc.size()) == JXL_ENC_SUCCESS;
-  }
-  if (ok && metadata.icc.empty()) {
+  // A profile libjxl cannot read (damaged) is left out: the picture is then written as sRGB.
+  const bool profile = ok && !metadata.icc.empty() &&
+                       JxlEncoderSetICCProfile(e, metadata.icc.data(), metadata.icc.size()) == JXL_ENC_SUCCESS;
+  if (ok && !profile) {
     JxlColorEncoding srgb;
     JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
     ok = JxlEncoderSetColorEncoding(e, &srgb) == JXL_ENC_SUCCESS;
