@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/codec/format_codecs.h"
+#include "platform/codec/heif_header.h"
 #include "platform/codec/heif_support.h"
 #include "platform/codec/metadata_exif.h"
 #include "platform/codec/metadata_xmp.h"
@@ -110,6 +111,7 @@ void DescribeAsShown(const heif_image_handle* handle, ImageMetadata* metadata) {
 }
 
 Status Decode(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+  if (!HeifHeaderFits(data, size)) return Status::ValueOverflow;
   HeifContext context = NewHeifContext();
   if (!context) return Status::OutOfMemory;
   heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(kMaxDimension));

@@ -111,7 +111,8 @@ Status Decode(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap
     return Status::GenericError;
   }
   JxlDecoderSetDecompressBoxes(d, JXL_TRUE);
-  JxlDecoderCloseInput(d);
+  // The input is not closed: libjxl then reports a file that ends early as needing more input,
+  // where a closed input would have it print an error of its own on the standard error.
 
   JxlBasicInfo info{};
   JxlPixelFormat pixels{};
@@ -181,7 +182,10 @@ Status Decode(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap
         break;
       case JXL_DEC_SUCCESS:
         goto done;
-      case JXL_DEC_NEED_MORE_INPUT:  // the file ends early
+      case JXL_DEC_NEED_MORE_INPUT:  // the file ends: early, unless the picture is complete
+        box.Finish(d);
+        if (have_image) goto done;
+        return Status::GenericError;
       case JXL_DEC_ERROR:
       default:
         return Status::GenericError;
