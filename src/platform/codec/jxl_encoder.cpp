@@ -6,6 +6,7 @@
 // with the resolution and XMP go into their boxes; the EXIF orientation becomes the
 // codestream's, so readers turn the picture as the EXIF block said.
 #include <jxl/encode.h>
+#include <lcms2.h>
 
 #include <algorithm>
 #include <new>
@@ -36,6 +37,13 @@ float DistanceOf(int quality) {
   if (quality >= 30) return 0.1f + static_cast<float>(100 - quality) * 0.09f;
   const float q = static_cast<float>(quality);
   return 53.0f / 3000.0f * q * q - 23.0f / 20.0f * q + 25.0f;
+}
+
+bool ProfileReads(const std::vector<std::uint8_t>& icc) {
+  cmsHPROFILE profile = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+  if (profile == nullptr) return false;
+  cmsCloseProfile(profile);
+  return true;
 }
 
 bool HasAlpha(const Bitmap& bitmap) {
@@ -116,8 +124,9 @@ Status Encode(const Bitmap& bitmap, const EncoderParameters* parameters, std::FI
     channel.bits_per_sample = info.bits_per_sample;
     ok = JxlEncoderSetExtraChannelInfo(e, 0, &channel) == JXL_ENC_SUCCESS;
   }
-  // A profile libjxl cannot read (damaged) is left out: the picture is then written as sRGB.
-  const bool profile = ok && !metadata.icc.empty() &&
+  // A profile that cannot be read (damaged) is left out: the picture is then written as sRGB.
+  // lcms2 is asked first, as libjxl reads profiles with it too but prints its refusals.
+  const bool profile = ok && !metadata.icc.empty() && ProfileReads(metadata.icc) &&
                        JxlEncoderSetICCProfile(e, metadata.icc.data(), metadata.icc.size()) == JXL_ENC_SUCCESS;
   if (ok && !profile) {
     JxlColorEncoding srgb;
