@@ -42,10 +42,8 @@ cmsUInt32Number InputFormat(const CmykToSrgb::Source& source) {
 // A transform from `source` samples through `icc`, or the standard profile when `icc` is no
 // usable CMYK profile. Made without lcms2's one-pixel cache, the only state a conversion
 // changes, so one transform serves several threads at once.
-CmykToSrgb::Transform MakeTransform(const std::vector<std::uint8_t>& icc, const CmykToSrgb::Source& source,
-                                    bool* file_profile) {
+CmykToSrgb::Transform MakeTransform(const std::vector<std::uint8_t>& icc, const CmykToSrgb::Source& source) {
   Profile input = OpenCmyk(icc);
-  *file_profile = input != nullptr;
   if (!input) input = OpenCmyk(StandardCmykProfile());
   if (!input) return nullptr;
   Profile srgb(cmsCreate_sRGBProfile());
@@ -66,7 +64,6 @@ struct CachedTransform {
   std::vector<std::uint8_t> icc;
   cmsUInt32Number format = 0;
   CmykToSrgb::Transform transform;
-  bool file_profile = false;
 };
 constexpr std::size_t kCachedTransforms = 4;
 
@@ -87,19 +84,18 @@ std::unique_ptr<CmykToSrgb> CmykToSrgb::Create(const std::vector<std::uint8_t>& 
     std::lock_guard<std::mutex> lock(CacheMutex());
     for (const CachedTransform& cached : Cache()) {
       if (cached.format == format && cached.icc == icc) {
-        return std::unique_ptr<CmykToSrgb>(new (std::nothrow) CmykToSrgb(cached.transform, cached.file_profile));
+        return std::unique_ptr<CmykToSrgb>(new (std::nothrow) CmykToSrgb(cached.transform));
       }
     }
   }
-  bool file_profile = false;
-  Transform transform = MakeTransform(icc, source, &file_profile);
+  Transform transform = MakeTransform(icc, source);
   if (!transform) return nullptr;
   {
     std::lock_guard<std::mutex> lock(CacheMutex());
-    Cache().push_front({icc, format, transform, file_profile});
+    Cache().push_front({icc, format, transform});
     if (Cache().size() > kCachedTransforms) Cache().pop_back();
   }
-  return std::unique_ptr<CmykToSrgb>(new (std::nothrow) CmykToSrgb(std::move(transform), file_profile));
+  return std::unique_ptr<CmykToSrgb>(new (std::nothrow) CmykToSrgb(std::move(transform)));
 }
 
 void CmykToSrgb::Convert(const void* in, std::uint8_t* out, int count) const {

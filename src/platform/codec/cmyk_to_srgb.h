@@ -34,18 +34,14 @@ class CmykToSrgb {
   // R, A with alpha. Safe to call from several threads at once.
   void Convert(const void* in, std::uint8_t* out, int count) const;
 
-  // Whether the conversion goes through the file's own profile (false: the standard one).
-  bool UsesFileProfile() const { return file_profile_; }
-
   // lcms2's transform (cmsHTRANSFORM). Making one costs tens of milliseconds, about as long as
   // decoding a small picture, so the last few are kept for the next pictures with the same
   // profile and sample layout.
   using Transform = std::shared_ptr<void>;
 
  private:
-  CmykToSrgb(Transform transform, bool file_profile) : transform_(std::move(transform)), file_profile_(file_profile) {}
+  explicit CmykToSrgb(Transform transform) : transform_(std::move(transform)) {}
   Transform transform_;
-  bool file_profile_;
 };
 
 // The sRGB profile a picture converted from CMYK carries: lcms2's own sRGB, as ICC bytes. Empty

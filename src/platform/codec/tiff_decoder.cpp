@@ -269,7 +269,7 @@ Status DecodeCmyk(TIFF* tif, const Layout& l, std::vector<std::uint8_t>* icc, st
     return Status::GenericError;
   }
   const std::unique_ptr<CmykToSrgb> conversion = CmykToSrgb::Create(*icc, {l.bits, false, alpha});
-  if (!conversion) return Status::GenericError;
+  if (!conversion) return Status::NotImplemented;  // no profile at all: libtiff's own conversion
   std::unique_ptr<Bitmap> bitmap;
   const Status status = Bitmap::Create(static_cast<int>(l.width), static_cast<int>(l.height), format, &bitmap);
   if (status != Status::Ok) return status;
@@ -343,9 +343,13 @@ Status DecodeTiff(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bi
     std::unique_ptr<Bitmap> bitmap;
     ImageMetadata metadata;
     ReadMetadata(tif.get(), data, size, &metadata);
-    const Status status = direct           ? DecodeDirect(tif.get(), layout, direct, widen, &bitmap)
-                          : IsCmyk(layout) ? DecodeCmyk(tif.get(), layout, &metadata.icc, &bitmap)
-                                           : DecodeRgba(tif.get(), layout, orientation, &bitmap);
+    Status status = direct           ? DecodeDirect(tif.get(), layout, direct, widen, &bitmap)
+                    : IsCmyk(layout) ? DecodeCmyk(tif.get(), layout, &metadata.icc, &bitmap)
+                                     : DecodeRgba(tif.get(), layout, orientation, &bitmap);
+    if (status == Status::NotImplemented) {
+      status = DecodeRgba(tif.get(), layout, orientation, &bitmap);
+      metadata.icc = SrgbProfile();  // RGB pixels never carry the CMYK profile
+    }
     if (status != Status::Ok) return status;
     bitmap->Metadata() = std::move(metadata);
     bitmap->Metadata().orientation = orientation;
