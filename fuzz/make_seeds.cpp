@@ -1,5 +1,6 @@
 // fuzz_make_seeds FOLDER: writes small pictures of every pixel format with every encoder into
-// FOLDER/<format>/ (bmp, jpeg, png, gif, tiff, webp), progressive JPEG files with and without
+// FOLDER/<format>/ (bmp, jpeg, png, gif, tiff, webp, heif, avif, jxl; the last three in their
+// other codings and depths too), progressive JPEG files with and without
 // restart markers (written with libjpeg, as our encoder writes baseline files only), and icons
 // wrapping a BMP and a PNG picture into FOLDER/ico/. These seed the fuzzers with files that
 // reach deep into each decoder; they are made fresh by scripts/fuzz.sh and never kept.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <libheif/heif.h>
 
 #include "platform/codec/codec.h"
 #include "platform/codec/codec_ids.h"
@@ -29,6 +31,8 @@ constexpr Encoder kEncoders[] = {
     {"bmp", "bmp", codec::kClsidBmpEncoder},   {"jpeg", "jpg", codec::kClsidJpegEncoder},
     {"png", "png", codec::kClsidPngEncoder},   {"gif", "gif", codec::kClsidGifEncoder},
     {"tiff", "tif", codec::kClsidTiffEncoder}, {"webp", "webp", codec::kClsidWebpEncoder},
+    {"heif", "heic", codec::kClsidHeifEncoder}, {"avif", "avif", codec::kClsidAvifEncoder},
+    {"jxl", "jxl", codec::kClsidJxlEncoder},
 };
 
 struct Format {
@@ -118,6 +122,29 @@ bool WriteProgressiveJpeg(const std::string& path, bool grey, unsigned restart_b
   return std::fclose(file) == 0;
 }
 
+// A 10-bit 40 x 24 picture written by libheif itself in `compression` (our encoders write 8 bits
+// only), so that the fuzzers start from the decoder's deep path too.
+bool WriteDeepHeif(const std::string& path, heif_compression_format compression) {
+  heif_image* image = nullptr;
+  if (heif_image_create(40, 24, heif_colorspace_RGB, heif_chroma_interleaved_RRGGBB_LE, &image).code != heif_error_Ok) return false;
+  heif_image_add_plane(image, heif_channel_interleaved, 40, 24, 10);
+  int stride = 0;
+  std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 80 * 3; ++x) plane[y * stride + x] = static_cast<std::uint8_t>(x % 2 ? (x * 7 + y) & 3 : x * 29 + y * 13);
+  heif_context* context = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  bool ok = heif_context_get_encoder_for_format(context, compression, &encoder).code == heif_error_Ok;
+  // aom (3.6) stops the process on 10-bit 4:2:0; 4:2:2 it codes.
+  if (ok && compression == heif_compression_AV1) heif_encoder_set_parameter_string(encoder, "chroma", "422");
+  ok = ok && heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok &&
+       heif_context_write_to_file(context, path.c_str()).code == heif_error_Ok;
+  if (encoder != nullptr) heif_encoder_release(encoder);
+  heif_image_release(image);
+  heif_context_free(context);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +164,20 @@ int main(int argc, char** argv) {
       else std::filesystem::remove(path);
     }
   }
+  // The other codings of the newer formats: lossless HEIC and AVIF, lossy JPEG XL (written
+  // lossy for a picture that came from a lossy file), deep HEIC and AVIF.
+  for (const char* format : {"argb", "24bpp"}) {
+    std::unique_ptr<codec::Bitmap> picture = MakePicture(format[0] == 'a' ? codec::kPixelFormat32bppARGB : codec::kPixelFormat24bppRGB);
+    codec::EncoderParameters lossless;
+    lossless.lossless = true;
+    const std::string name = std::string("/seed_lossless_") + format;
+    written += codec::SaveImageToFile(*picture, (root + "/heif" + name + ".heic").c_str(), codec::kClsidHeifEncoder, &lossless) == codec::Status::Ok;
+    written += codec::SaveImageToFile(*picture, (root + "/avif" + name + ".avif").c_str(), codec::kClsidAvifEncoder, &lossless) == codec::Status::Ok;
+    picture->Metadata().lossy = true;
+    written += codec::SaveImageToFile(*picture, (root + "/jxl/seed_lossy_" + format + ".jxl").c_str(), codec::kClsidJxlEncoder, nullptr) == codec::Status::Ok;
+  }
+  written += WriteDeepHeif(root + "/heif/seed_deep.heic", heif_compression_HEVC);
+  written += WriteDeepHeif(root + "/avif/seed_deep.avif", heif_compression_AV1);
   written += WriteProgressiveJpeg(root + "/jpeg/seed_progressive.jpg", false, 0);
   written += WriteProgressiveJpeg(root + "/jpeg/seed_progressive_restarts.jpg", false, 1);
   written += WriteProgressiveJpeg(root + "/jpeg/seed_progressive_grey_restarts.jpg", true, 2);

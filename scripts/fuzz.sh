@@ -5,6 +5,7 @@
 # target the run time, the executions and what it found. Each target runs in libFuzzer's fork
 # mode, so a finding is saved and the target fuzzes on instead of stopping at the first one.
 # Exits 1 when any target crashed, leaked memory, ran out of memory or timed out.
+# FUZZ_TARGETS="heif jxl" runs only those targets.
 # Corpora, crash inputs and logs live under BUILD/fuzz-work (never committed): a crash input
 # found here belongs, once fixed, in tests/reliability as a regression case.
 set -euo pipefail
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz.sh SECONDS [BUILD]}
 build=${2:-build-fuzz}
 corpus_root=$(realpath "${PICTORA_CORPUS_DIR:-../shared/corpus}")
-targets=(bmp jpeg png gif tiff ico webp dispatch raster_image)
+targets=(${FUZZ_TARGETS:-bmp jpeg png gif tiff ico webp heif avif jxl dispatch raster_image})
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTORA_FUZZ=ON \
   -DPICTORA_SANITIZE=ON >/dev/null
@@ -23,7 +24,9 @@ work=$build/fuzz-work
 rm -rf "$work/seeds" "$work/logs" "$work/crashes.previous"
 [ -d "$work/crashes" ] && mv "$work/crashes" "$work/crashes.previous"
 mkdir -p "$work/seeds" "$work/logs"
-"$build/fuzz/fuzz_make_seeds" "$work/seeds/generated" >/dev/null
+# libheif 1.15's x265 plug-in never frees its encoder parameters (1168 bytes a HEIC file): the
+# seed writer's leak check would stop the run over a library's leak.
+ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_make_seeds" "$work/seeds/generated" >/dev/null
 
 # Seeds per target: the generated files of its format plus the corpus files of that format.
 seed() {  # seed TARGET FILES...
@@ -34,7 +37,7 @@ seed() {  # seed TARGET FILES...
 shopt -s nullglob
 seed bmp "$work"/seeds/generated/bmp/* "$corpus_root"/bmpsuite/{g,q,b,x}/*.bmp
 seed png "$work"/seeds/generated/png/* "$corpus_root"/pngsuite/*.png
-for format in jpeg gif tiff webp ico; do seed $format "$work"/seeds/generated/$format/*; done
+for format in jpeg gif tiff webp ico heif avif jxl; do seed $format "$work"/seeds/generated/$format/*; done
 for combined in dispatch raster_image; do
   seed $combined "$work"/seeds/generated/*/* "$corpus_root"/pngsuite/*.png "$corpus_root"/bmpsuite/{g,q,b,x}/*.bmp
 done
@@ -47,6 +50,7 @@ max_len() { [ "$1" = raster_image ] && echo 32768 || echo 65536; }
 # 1 GB limit; an allocation that passes the limit anyway is a finding.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan_suppressions.txt
 export TMPDIR
 TMPDIR=$(mktemp -d)
 trap 'rm -rf "$TMPDIR"' EXIT

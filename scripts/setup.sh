@@ -8,6 +8,10 @@ packages=(
   cmake g++ make pkg-config qt6-base-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libwebp-dev libgtest-dev libgmock-dev
   libbenchmark-dev libfribidi-dev libpixman-1-dev
+  # formats and colour: HEIF/HEIC and AVIF through libheif (its HEVC and AV1 coders come with it),
+  # JPEG XL, CMYK conversion with lcms2, XMP read with expat; the SWOP profile that CMYK pictures
+  # without a profile of their own are converted with (libgs-common's default_cmyk.icc)
+  libheif-dev libjxl-dev liblcms2-dev libexpat1-dev libgs-common
   # installed files and the package: icons drawn from the scalable one, dpkg-shlibdeps, checks
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
   # run: Qt's platform plugins, the Chinese faces the interface and the overlay text use

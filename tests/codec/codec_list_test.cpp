@@ -36,6 +36,9 @@ constexpr ListedCodec kDecoders[] = {
     {"PNG", "*.PNG", "image/png", codec::kImageFormatPNG},
     {"ICO", "*.ICO", "image/x-icon", codec::kImageFormatIcon},
     {"WEBP", "*.WEBP", "image/webp", codec::kImageFormatWEBP},
+    {"HEIF", "*.HEIC;*.HEIF", "image/heif", codec::kImageFormatHEIF},
+    {"AVIF", "*.AVIF", "image/avif", codec::kImageFormatAVIF},
+    {"JXL", "*.JXL", "image/jxl", codec::kImageFormatJXL},
 };
 
 // Fetches a list into a block of its own, checks that every pointer lands inside it and returns
@@ -103,17 +106,17 @@ TEST(CodecList, EncodersAreTheDecodersButIco) {
   const auto* e = reinterpret_cast<const ImageCodecInfo*>(encoders.data());
   std::uint32_t count = 0, size = 0;
   ASSERT_CODEC_OK(codec::GetImageEncodersSize(&count, &size));
-  const char* expected[] = {"BMP", "JPEG", "GIF", "TIFF", "PNG", "WEBP"};
+  const char* expected[] = {"BMP", "JPEG", "GIF", "TIFF", "PNG", "WEBP", "HEIF", "AVIF", "JXL"};
   ASSERT_EQ(count, std::size(expected));
   for (std::uint32_t i = 0; i < count; ++i) {
     SCOPED_TRACE(expected[i]);
     EXPECT_EQ(Narrow(e[i].FormatDescription), expected[i]);
     EXPECT_TRUE(e[i].Flags & codec::kCodecEncoder);
-    const std::uint32_t j = i < 5 ? i : 6;  // the decoder of the same format
+    const std::uint32_t j = i < 5 ? i : i + 1;  // the decoder of the same format
     EXPECT_EQ(Narrow(e[i].FilenameExtension), Narrow(d[j].FilenameExtension));
     EXPECT_TRUE(e[i].FormatID == d[j].FormatID);
     // An encoder's class id is its own, never its decoder's.
-    for (std::uint32_t k = 0; k < 7; ++k) EXPECT_FALSE(e[i].Clsid == d[k].Clsid);
+    for (std::uint32_t k = 0; k < std::size(kDecoders); ++k) EXPECT_FALSE(e[i].Clsid == d[k].Clsid);
   }
 }
 

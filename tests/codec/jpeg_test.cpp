@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 
+#include "codec/cmyk_support.h"
 #include "codec/codeclibs_support.h"
 #include "codec/jpeg_writer.h"
 #include "platform/codec/codec_ids.h"
@@ -39,10 +40,14 @@ TEST(JpegDecode, ColourSpacesAndScanModes) {
       {"progressive", progressive, {200, 30, 40}, {20, 60, 220}, kPixelFormat24bppRGB, 0xFFC81E28, 0xFF143CDC},
       {"greyscale", grey, {40}, {210}, kPixelFormat8bppIndexed, 0xFF282828, 0xFFD2D2D2},
       // Adobe CMYK is stored inverted: 255 means no ink. Left: full magenta and yellow (red);
-      // right: full cyan, half black.
-      {"cmyk", cmyk, {255, 0, 0, 255}, {0, 255, 255, 128}, kPixelFormat24bppRGB, 0xFFFF0000, 0xFF008080},
-      {"ycck", ycck, {255, 0, 0, 255}, {0, 255, 255, 128}, kPixelFormat24bppRGB, 0xFFFF0000, 0xFF008080},
+      // right: full cyan, half black. Without a profile of their own both go through the
+      // standard SWOP profile (colours 0 here: lcms2's conversion is the reference).
+      {"cmyk", cmyk, {255, 0, 0, 255}, {0, 255, 255, 128}, kPixelFormat24bppRGB, 0, 0},
+      {"ycck", ycck, {255, 0, 0, 255}, {0, 255, 255, 128}, kPixelFormat24bppRGB, 0, 0},
   };
+  const std::vector<std::uint32_t> swop =
+      ManagedCmyk(StandardCmykProfileBytes(), {255, 0, 0, 255, 0, 255, 255, 128}, true);
+  ASSERT_EQ(swop.size(), 2u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes file = WriteJpeg(c.recipe, c.left, c.right);
@@ -56,8 +61,8 @@ TEST(JpegDecode, ColourSpacesAndScanModes) {
       EXPECT_EQ(bitmap->Palette().Entries[128], 0xFF808080u);
     }
     const auto argb = Argb(*bitmap);
-    EXPECT_TRUE(NearColour(argb[16 * 48 + 8], c.left_argb, 6));
-    EXPECT_TRUE(NearColour(argb[16 * 48 + 40], c.right_argb, 6));
+    EXPECT_TRUE(NearColour(argb[16 * 48 + 8], c.left_argb != 0 ? c.left_argb : swop[0], 6));
+    EXPECT_TRUE(NearColour(argb[16 * 48 + 40], c.right_argb != 0 ? c.right_argb : swop[1], 6));
   }
 }
 

@@ -102,6 +102,12 @@ TEST(FilterBuild, FromThePlatformsDecoders) {
   EXPECT_EQ(formats[1], codec::kImageFormatBMP);
   EXPECT_EQ(filter.rfind("All Image Files|*.BMP;*.DIB;*.RLE;*.JPG;", 0), 0u) << filter;
   EXPECT_NE(filter.find("|PNG (*.PNG)|*.PNG|"), std::string::npos) << filter;
+  // The newer formats follow the first seven, in the all-files entry and as entries of their own.
+  EXPECT_NE(filter.find(";*.WEBP;*.HEIC;*.HEIF;*.AVIF;*.JXL|"), std::string::npos) << filter;
+  EXPECT_NE(filter.find("|WEBP (*.WEBP)|*.WEBP|HEIF (*.HEIC;*.HEIF)|*.HEIC;*.HEIF|AVIF (*.AVIF)|*.AVIF|JXL (*.JXL)|*.JXL||"),
+            std::string::npos)
+      << filter;
+  EXPECT_EQ(formats.back(), codec::kImageFormatJXL);
   EXPECT_EQ(filter.substr(filter.size() - 2), "||");
   // Two separators per decoder entry, two for the all-files entry, and the end mark.
   EXPECT_EQ(static_cast<std::size_t>(std::count(filter.begin(), filter.end(), '|')), 2 * formats.size() + 1);

@@ -39,6 +39,8 @@ TEST(SaveByExtension, ChoosesFromThePlatformsEncoders) {
       {".jpg", jpeg}, {".JPG", jpeg}, {".Jpg", jpeg}, {".jfif", jpeg},       // case is ignored
       {".tif", tiff}, {".tiff", tiff}, {".TIFF", tiff},                       // a later pattern counts too
       {".png", list.ClsidOf(codec::kImageFormatPNG)}, {".bmp", list.ClsidOf(codec::kImageFormatBMP)},
+      {".heic", list.ClsidOf(codec::kImageFormatHEIF)}, {".HEIF", list.ClsidOf(codec::kImageFormatHEIF)},
+      {".avif", list.ClsidOf(codec::kImageFormatAVIF)}, {".jxl", list.ClsidOf(codec::kImageFormatJXL)},
       {"", codec::kGuidNull}, {".", codec::kGuidNull}, {".xyz", codec::kGuidNull},
       {".ico", codec::kGuidNull},                                              // decoded, never encoded
       {"jpg", codec::kGuidNull},                                               // the dot is part of it
@@ -100,6 +102,7 @@ TEST_F(SaveFile, WritesInTheFormatTheExtensionNames) {
   static constexpr Case kCases[] = {
       {"Text_a.bmp", "BM", true}, {"Text_a.BMP", "BM", true}, {"Text_a.png", "\x89PNG", true},
       {"Text_a.Tiff", "II*", true}, {"Text_a.jpg", "\xff\xd8\xff", false}, {"Text_a.gif", "GIF8", false},
+      {"Text_a.jxl", "\xff\x0a", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -109,6 +112,15 @@ TEST_F(SaveFile, WritesInTheFormatTheExtensionNames) {
     ASSERT_GE(written.size(), std::strlen(c.magic));
     EXPECT_EQ(std::memcmp(written.data(), c.magic, std::strlen(c.magic)), 0);
     if (c.lossless) ExpectSameRows(path, image_);
+  }
+  // HEIF files start with their "ftyp" box, whose brand says which kind they are.
+  for (const auto& [name, brand] : {std::pair{"Text_a.heic", "ftypheic"}, std::pair{"Text_a.avif", "ftypavif"}}) {
+    SCOPED_TRACE(name);
+    const std::string path = Path(std::string("out.old/") + name);
+    ASSERT_HR_OK(image_.Save(path.c_str(), codec::kGuidNull));
+    const Bytes written = ReadFile(path);
+    ASSERT_GE(written.size(), 12u);
+    EXPECT_EQ(std::memcmp(written.data() + 4, brand, 8), 0);
   }
   // A format identifier chooses by format and ignores the extension.
   ASSERT_HR_OK(image_.Save(Path("out.old/looks_like.jpg").c_str(), codec::kImageFormatBMP));

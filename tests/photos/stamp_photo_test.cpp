@@ -1,10 +1,12 @@
 // A whole run over a camera photograph stored on its side (120x80 with orientation 6, upright
-// 80x120): the stamped copy is upright, its text stands in the upright picture's top-left cell,
+// 80x120) in every format that carries the turn (HEIF by its irot as phones write it, the others
+// by EXIF): the stamped copy is upright, its text stands in the upright picture's top-left cell,
 // and it carries the source's EXIF, XMP and colour profile, now saying orientation 1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "codec/heif_turn.h"
 #include "engine/run_stamping.h"
 #include "photo_fixture.h"
 #include "platform/codec/codec_ids.h"
@@ -40,12 +42,18 @@ struct ContainerCase {
   codec::Guid encoder;
   codec::Status (*decode)(const std::uint8_t*, std::size_t, std::unique_ptr<codec::Bitmap>*);
   int tolerance;  // colour noise of the format
+  bool irot = false;  // HEIF: the turn said by the file's own irot as well, as phones write it
+  int quality = 95;   // -1: the encoder's default (JPEG XL: lossless for this lossless picture,
+                      // which keeps the profile byte for byte; lossy files hold it as libjxl codes it)
 };
 const ContainerCase kContainers[] = {
     {"JPEG", "photo.jpg", codec::kClsidJpegEncoder, codec::DecodeJpeg, 6},
     {"PNG", "photo.png", codec::kClsidPngEncoder, codec::DecodePng, 0},
     {"WebP", "photo.webp", codec::kClsidWebpEncoder, codec::DecodeWebp, 6},
     {"TIFF", "photo.tif", codec::kClsidTiffEncoder, nullptr, 0},
+    {"HEIC", "photo.heic", codec::kClsidHeifEncoder, codec::DecodeHeif, 6, true},
+    {"AVIF", "photo.avif", codec::kClsidAvifEncoder, codec::DecodeHeif, 6, true},
+    {"JPEG XL", "photo.jxl", codec::kClsidJxlEncoder, codec::DecodeJxl, 0, false, -1},
 };
 
 int Distance(const std::uint8_t* bgr, long colour) {
@@ -154,7 +162,12 @@ TEST_F(StampPhotoTest, SidewaysPhotographComesOutUprightWithItsMetadata) {
       extras.xmp = metadata.xmp;
       ASSERT_TRUE(WriteTiff(input, *picture, extras));
     } else {
-      ASSERT_TRUE(WritePhoto(input, *picture, metadata, container.encoder, 95));
+      ASSERT_TRUE(WritePhoto(input, *picture, metadata, container.encoder, container.quality));
+    }
+    if (container.irot) {
+      const Bytes turned = codeclibs_test::WithIrot(ReadFileBytes(input), 3);  // a quarter clockwise
+      std::ofstream(input, std::ios::binary | std::ios::trunc)
+          .write(reinterpret_cast<const char*>(turned.data()), static_cast<std::streamsize>(turned.size()));
     }
     Run();
     EXPECT_EQ(state_.ImageWidth, kStoredHeight);  // placement saw the upright picture

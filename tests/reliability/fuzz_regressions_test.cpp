@@ -64,7 +64,7 @@ TEST_F(ReliabilityFuzzRegressions, DamagedColourProfileDoesNotStopAnyCopy) {
   for (const std::string& source : sources) {
     CRasterImage image;
     ASSERT_TRUE(SUCCEEDED(image.Load(source.c_str()))) << source;
-    for (const char* extension : {".bmp", ".jpg", ".png", ".gif", ".tif", ".webp"}) {
+    for (const char* extension : {".bmp", ".jpg", ".png", ".gif", ".tif", ".webp", ".heic", ".avif", ".jxl"}) {
       SCOPED_TRACE(source + " to " + extension);
       const std::string copy = target_ + "/copy" + extension;
       EXPECT_TRUE(SUCCEEDED(image.Save(copy.c_str(), codec::kGuidNull)));

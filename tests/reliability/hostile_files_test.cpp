@@ -18,6 +18,7 @@
 
 #include "image/raster_image.h"
 #include "platform/codec/codec.h"
+#include "platform/codec/codec_ids.h"
 #include "reliability/child_process.h"
 #include "support/corpus.h"
 
@@ -142,6 +143,84 @@ Bytes JpegClaiming(unsigned width, unsigned height) {
   return out;
 }
 
+// A small picture written with the codec's own encoder `clsid` (HEIC, AVIF or JPEG XL here).
+Bytes Encoded(const codec::Guid& clsid, int width, int height, bool alpha, bool lossless = false) {
+  std::unique_ptr<codec::Bitmap> picture;
+  codec::Bitmap::Create(width, height, alpha ? codec::kPixelFormat32bppARGB : codec::kPixelFormat24bppRGB, &picture);
+  const int bytes = alpha ? 4 : 3;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width * bytes; ++x) picture->Row(y)[x] = static_cast<std::uint8_t>(x * 7 + y * 13);
+  codec::EncoderParameters parameters;
+  parameters.lossless = lossless;
+  const std::string path = (fs::temp_directory_path() / ("pictora-hostile-" + std::to_string(::getpid()))).string();
+  if (codec::SaveImageToFile(*picture, path.c_str(), clsid, &parameters) != codec::Status::Ok) return {};
+  Bytes file = ReadAll(path);
+  fs::remove(path);
+  return file;
+}
+
+std::size_t Find(const Bytes& file, const char* type) {
+  const auto at = std::search(file.begin(), file.end(), type, type + 4);
+  return at == file.end() ? 0 : static_cast<std::size_t>(at - file.begin());
+}
+
+void SetBig32(Bytes& file, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+// A HEIF file of ours whose image-size property claims width x height.
+Bytes HeifClaiming(const codec::Guid& clsid, std::uint32_t width, std::uint32_t height) {
+  Bytes file = Encoded(clsid, 64, 64, false);
+  const std::size_t ispe = Find(file, "ispe");
+  if (ispe == 0) return {};
+  SetBig32(file, ispe + 8, width), SetBig32(file, ispe + 12, height);  // after the box's version and flags
+  return file;
+}
+
+// A HEIC file of ours (odd sides: a grid wrapper crops it) whose grid claims a 65535 x 65535 canvas.
+Bytes HeifGridClaimingTheMost() {
+  Bytes file = Encoded(codec::kClsidHeifEncoder, 13, 7, false);
+  const std::size_t idat = Find(file, "idat");
+  if (idat == 0) return {};
+  // The grid's description: version, flags (16-bit sizes), rows - 1, columns - 1, width, height.
+  const std::size_t grid = idat + 4;
+  file[grid + 1] = 0;
+  for (int i = 4; i < 8; ++i) file[grid + i] = 0xFF;
+  return file;
+}
+
+// A HEIF file of ours whose first item's data claims 2 GB: libheif takes that much before
+// reading it.
+Bytes HeifItemClaimingTwoGigabytes() {
+  Bytes file = Encoded(codec::kClsidAvifEncoder, 64, 64, false);
+  const std::size_t iloc = Find(file, "iloc");
+  if (iloc == 0) return {};
+  std::size_t p = iloc + 4;  // version, flags
+  const int version = file[p];
+  const int offset_size = file[p + 4] >> 4, length_size = file[p + 4] & 15, base_size = file[p + 5] >> 4;
+  const int index_size = version >= 1 ? file[p + 5] & 15 : 0;
+  p += 6 + (version < 2 ? 2 : 4);  // the item count
+  p += (version < 2 ? 2 : 4) + (version >= 1 ? 2 : 0) + 2 + base_size + 2 + index_size + offset_size;
+  if (length_size != 4) return {};
+  SetBig32(file, p, 0x7FFFFFFF);
+  return file;
+}
+
+// A JPEG XL codestream whose size header claims side x side and whose metadata is the default.
+Bytes JxlClaiming(std::uint32_t side) {
+  Bytes out = {0xFF, 0x0A};
+  std::uint64_t bits = 0;
+  int count = 0;
+  auto put = [&](std::uint64_t value, int n) { bits |= value << count, count += n; };
+  put(0, 1);             // not a multiple of 8
+  put(2, 2);             // the height in 18 bits
+  put(side - 1, 18);
+  put(1, 3);             // aspect 1:1, the width follows the height
+  put(1, 1);             // image metadata all default
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+  return out;
+}
+
 // AddressSanitizer keeps one shadow byte for every eight bytes allocated, touched or not: where
 // it runs, a picture within the decode budget costs up to that much on top.
 #if defined(__SANITIZE_ADDRESS__)
@@ -180,11 +259,18 @@ TEST(ReliabilityHostileFiles, DecompressionBombsAreRefusedWithLittleMemory) {
       {"TIFF 60000 x 60000", TiffClaiming(60000, 60000), false},
       {"TIFF of compressed strips claiming 1793 x 47879", TiffRgbaClaiming(1793, 47879), true},
       {"JPEG 65535 x 65535", JpegClaiming(65535, 65535), false},
+      {"HEIC 60000 x 60000", HeifClaiming(codec::kClsidHeifEncoder, 60000, 60000), false},
+      {"AVIF 100000 x 100000", HeifClaiming(codec::kClsidAvifEncoder, 100000, 100000), false},
+      {"HEIC grid of 65535 x 65535", HeifGridClaimingTheMost(), false},
+      {"AVIF item data of 2 GB", HeifItemClaimingTwoGigabytes(), false},
+      {"JPEG XL 60000 x 60000", JxlClaiming(60000), false},
+      {"JPEG XL 8000 x 8000", JxlClaiming(8000), true},
   };
   std::string folder = (fs::temp_directory_path() / "pictora-bombs-XXXXXX").string();
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.file.empty());
     const std::string path = folder + "/bomb";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
@@ -330,6 +416,36 @@ TEST(ReliabilityHostileFiles, GoodHeadersOverRandomBodiesFailOrDecodeCleanly) {
     }
   }
   ASSERT_GT(inputs.size(), 300u);
+  DecodeAllInChild(inputs);
+}
+
+TEST(ReliabilityHostileFiles, HeifAndJpegXlCutAndOverRandomBodiesFailOrDecodeCleanly) {
+  struct Kind {
+    const char* name;
+    Bytes file;
+  };
+  const Kind kinds[] = {
+      {"HEIC", Encoded(codec::kClsidHeifEncoder, 40, 24, true)},
+      {"HEIC lossless", Encoded(codec::kClsidHeifEncoder, 13, 7, false, true)},
+      {"AVIF", Encoded(codec::kClsidAvifEncoder, 40, 24, true)},
+      {"AVIF lossless", Encoded(codec::kClsidAvifEncoder, 13, 7, false, true)},
+      {"JPEG XL lossless", Encoded(codec::kClsidJxlEncoder, 40, 24, true)},
+  };
+  std::mt19937 random(20261219);
+  std::vector<Input> inputs;
+  for (const Kind& kind : kinds) {
+    ASSERT_GT(kind.file.size(), 100u) << kind.name;
+    const Bytes& whole = kind.file;
+    for (std::size_t length = 1; length < whole.size(); length += std::max<std::size_t>(1, whole.size() / 97)) {
+      inputs.push_back({std::string(kind.name) + " cut to " + std::to_string(length), Bytes(whole.begin(), whole.begin() + length)});
+    }
+    for (int variant = 0; variant < 40; ++variant) {
+      Bytes damaged = whole;
+      // Some bytes changed anywhere past the signature: the header's sizes and the coded data alike.
+      for (int n = 0; n < 1 + variant % 8; ++n) damaged[12 + random() % (damaged.size() - 12)] = static_cast<std::uint8_t>(random());
+      inputs.push_back({std::string(kind.name) + " damaged " + std::to_string(variant), damaged});
+    }
+  }
   DecodeAllInChild(inputs);
 }
 

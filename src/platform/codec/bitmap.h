@@ -50,6 +50,9 @@ struct ImageMetadata {
   int jpeg_quality = 0;            // estimated quality 1-100 of a JPEG source; 0 when not a JPEG
   int jpeg_h_sampling = 0;         // luma sampling factors of a JPEG source (2,2 = 4:2:0); 0 when none
   int jpeg_v_sampling = 0;
+  double dpi_x = 0;                // resolution in dots per inch across and down, as the file gave it
+  double dpi_y = 0;                // (converted from its unit); 0 when the file names none
+  bool lossy = false;              // the pixels come from a lossy coding (JPEG, lossy WebP, HEIF, ...)
   bool Empty() const { return exif.empty() && xmp.empty() && icc.empty(); }
 };
 

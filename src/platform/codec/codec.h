@@ -101,7 +101,7 @@ struct ImageCodecInfo {
   Guid FormatID;
   const char16_t* CodecName;
   const char16_t* DllName;
-  const char16_t* FormatDescription;  // "BMP", "JPEG", "GIF", "TIFF", "PNG", "ICO", "WEBP"
+  const char16_t* FormatDescription;  // "BMP", "JPEG", "GIF", "TIFF", "PNG", "ICO", "WEBP", "HEIF", ...
   const char16_t* FilenameExtension;  // ";"-separated patterns, e.g. "*.TIF;*.TIFF"
   const char16_t* MimeType;
   std::uint32_t Flags;                // kCodecEncoder, kCodecDecoder, kCodecSupportBitmap, kCodecBuiltin
@@ -132,9 +132,11 @@ Status GetImageEncoders(std::uint32_t count, std::uint32_t size, ImageCodecInfo*
 bool FindEncoderByDescription(const char16_t* description, Guid* clsid);
 
 // --- Encoding ---------------------------------------------------------------------------------
-// Encoder parameters: only the JPEG/WebP quality (0-100) is understood.
+// Encoder parameters: the quality (0-100) of the lossy encoders (JPEG, WebP, HEIC, AVIF, JPEG XL)
+// and lossless coding for the encoders that have it (HEIC, AVIF, JPEG XL).
 struct EncoderParameters {
-  int quality = -1;  // -1: the encoder's default (for JPEG: see EncodeJpeg in format_codecs.h)
+  int quality = -1;       // -1: the encoder's default (see the encoders in format_codecs.h)
+  bool lossless = false;  // true: every pixel kept exactly; the quality is then not used
 };
 
 // Encodes `bitmap` with the encoder whose class id is `clsid` into the file at `path` (created or

@@ -20,6 +20,9 @@ inline constexpr Guid kClsidTiffDecoder = PictoraCodecId(0xD0, 4);
 inline constexpr Guid kClsidPngDecoder = PictoraCodecId(0xD0, 5);
 inline constexpr Guid kClsidIcoDecoder = PictoraCodecId(0xD0, 6);
 inline constexpr Guid kClsidWebpDecoder = PictoraCodecId(0xD0, 7);
+inline constexpr Guid kClsidHeifDecoder = PictoraCodecId(0xD0, 8);
+inline constexpr Guid kClsidAvifDecoder = PictoraCodecId(0xD0, 9);
+inline constexpr Guid kClsidJxlDecoder = PictoraCodecId(0xD0, 10);
 
 inline constexpr Guid kClsidBmpEncoder = PictoraCodecId(0xE0, 1);
 inline constexpr Guid kClsidJpegEncoder = PictoraCodecId(0xE0, 2);
@@ -27,5 +30,8 @@ inline constexpr Guid kClsidGifEncoder = PictoraCodecId(0xE0, 3);
 inline constexpr Guid kClsidTiffEncoder = PictoraCodecId(0xE0, 4);
 inline constexpr Guid kClsidPngEncoder = PictoraCodecId(0xE0, 5);
 inline constexpr Guid kClsidWebpEncoder = PictoraCodecId(0xE0, 7);
+inline constexpr Guid kClsidHeifEncoder = PictoraCodecId(0xE0, 8);
+inline constexpr Guid kClsidAvifEncoder = PictoraCodecId(0xE0, 9);
+inline constexpr Guid kClsidJxlEncoder = PictoraCodecId(0xE0, 10);
 
 }  // namespace codec

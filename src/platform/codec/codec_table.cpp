@@ -20,6 +20,17 @@ constexpr std::uint8_t kIcoSig[] = {0, 0, 1, 0};
 constexpr std::uint8_t kIcoMask[] = {0xFF, 0xFF, 0xFF, 0xFF};
 constexpr std::uint8_t kWebpSig[] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
 constexpr std::uint8_t kWebpMask[] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+// ISO base media files: the "ftyp" box with the major brand (other brands may say HEIF too).
+constexpr std::uint8_t kHeifSig[] = {0, 0, 0, 0, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c',
+                                     0, 0, 0, 0, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1'};
+constexpr std::uint8_t kAvifSig[] = {0, 0, 0, 0, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f'};
+constexpr std::uint8_t kIsoMask[] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+// The bare codestream, and the container's signature box.
+constexpr std::uint8_t kJxlSig[] = {0xFF, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                    0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+constexpr std::uint8_t kJxlMask[] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 const CodecTableEntry kTable[] = {
     {kClsidBmpDecoder, kClsidBmpEncoder, kImageFormatBMP, u"Pictora BMP Codec", u"BMP", u"*.BMP;*.DIB;*.RLE",
@@ -36,6 +47,12 @@ const CodecTableEntry kTable[] = {
      kIcoSig, kIcoMask, IsIco, DecodeIco, nullptr},
     {kClsidWebpDecoder, kClsidWebpEncoder, kImageFormatWEBP, u"Pictora WEBP Codec", u"WEBP", u"*.WEBP",
      u"image/webp", 1, 12, kWebpSig, kWebpMask, IsWebp, DecodeWebp, EncodeWebp},
+    {kClsidHeifDecoder, kClsidHeifEncoder, kImageFormatHEIF, u"Pictora HEIF Codec", u"HEIF", u"*.HEIC;*.HEIF",
+     u"image/heif", 2, 12, kHeifSig, kIsoMask, IsHeif, DecodeHeif, EncodeHeic},
+    {kClsidAvifDecoder, kClsidAvifEncoder, kImageFormatAVIF, u"Pictora AVIF Codec", u"AVIF", u"*.AVIF",
+     u"image/avif", 1, 12, kAvifSig, kIsoMask, IsAvif, DecodeHeif, EncodeAvif},
+    {kClsidJxlDecoder, kClsidJxlEncoder, kImageFormatJXL, u"Pictora JXL Codec", u"JXL", u"*.JXL", u"image/jxl", 2,
+     12, kJxlSig, kJxlMask, IsJxl, DecodeJxl, EncodeJxl},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The table of Pictora's codecs behind the codec lists, the decoder choice and the encoder lookup.
-// One row per format, in the fixed list order BMP, JPEG, GIF, TIFF, PNG, ICO, WEBP, which is
-// also the order in which the decoders are asked whether they recognise a file's first bytes.
+// One row per format, in the fixed list order BMP, JPEG, GIF, TIFF, PNG, ICO, WEBP, then HEIF,
+// AVIF and JXL, which is also the order in which the decoders are asked whether they recognise a
+// file's first bytes.
 // Internal to the codec layer.
 #pragma once
 

@@ -30,6 +30,9 @@ bool IsPng(const std::uint8_t* data, std::size_t size);   // 89 'PNG' 0D 0A 1A 0
 bool IsGif(const std::uint8_t* data, std::size_t size);   // "GIF87a" / "GIF89a"
 bool IsTiff(const std::uint8_t* data, std::size_t size);  // "II*\0" / "MM\0*"
 bool IsWebp(const std::uint8_t* data, std::size_t size);  // "RIFF" .... "WEBP"
+bool IsHeif(const std::uint8_t* data, std::size_t size);  // "ftyp" box naming a HEIF brand, not AVIF
+bool IsAvif(const std::uint8_t* data, std::size_t size);  // "ftyp" box naming "avif" or "avis"
+bool IsJxl(const std::uint8_t* data, std::size_t size);   // FF 0A, or the JPEG XL container's box
 
 Status DecodeBmp(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeIco(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
@@ -49,6 +52,9 @@ Status DecodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bit
 Status DecodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeTiff(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeWebp(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+// HEIF files of either kind, HEIC or AVIF (see heif_decoder.cpp).
+Status DecodeHeif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+Status DecodeJxl(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 
 Status EncodeBmp(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 // Without a quality in `parameters`, JPEG output takes 92 or the source's estimated quality
@@ -62,5 +68,10 @@ Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file);
 Status EncodeGif(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 Status EncodeTiff(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 Status EncodeWebp(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
+// Without a quality in `parameters`: HEIC at 70 and AVIF at 80 (visually lossless), JPEG XL
+// lossless for a source that was (Metadata().lossy false), else at distance 1.
+Status EncodeHeic(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
+Status EncodeAvif(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
+Status EncodeJxl(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 
 }  // namespace codec

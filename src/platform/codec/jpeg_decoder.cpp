@@ -1,7 +1,9 @@
 // JPEG decoding with libjpeg-turbo: baseline, progressive, greyscale (8-bit indexed with a grey
-// palette), colour (24-bit RGB) and CMYK/YCCK (converted to 24-bit RGB, Adobe's inverted CMYK
-// recognised). EXIF, XMP and the ICC profile are kept; the EXIF orientation is read but the pixels
-// are left as stored. The source quality is estimated from the luminance quantisation table.
+// palette), colour (24-bit RGB) and CMYK/YCCK (converted to 24-bit sRGB through the file's CMYK
+// profile or the standard one, Adobe's inverted CMYK recognised, the profile kept then being
+// sRGB). EXIF, XMP and the ICC profile are kept; the EXIF orientation is read but the pixels are
+// left as stored. The resolution comes from the JFIF header, or else from EXIF. The source
+// quality is estimated from the luminance quantisation table.
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -9,6 +11,7 @@
 
 #include <jerror.h>
 
+#include "platform/codec/cmyk_to_srgb.h"
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/jpeg_error.h"
 #include "platform/codec/jpeg_file_source.h"
@@ -97,6 +100,17 @@ void ReadMarkers(const jpeg_decompress_struct& cinfo, ImageMetadata* metadata) {
   }
 }
 
+// The resolution of the JFIF header when it names a unit, else the EXIF block's.
+void ReadResolution(const jpeg_decompress_struct& cinfo, ImageMetadata* metadata) {
+  if (cinfo.saw_JFIF_marker && (cinfo.density_unit == 1 || cinfo.density_unit == 2) && cinfo.X_density > 0 &&
+      cinfo.Y_density > 0) {
+    const double scale = cinfo.density_unit == 2 ? 2.54 : 1.0;  // 2: dots per centimetre
+    metadata->dpi_x = cinfo.X_density * scale;
+    metadata->dpi_y = cinfo.Y_density * scale;
+  }
+  FillResolutionFromExif(metadata);
+}
+
 void OnProgress(j_common_ptr common) {
   auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
   if (cinfo->input_scan_number > kMaxScans) {
@@ -118,6 +132,7 @@ struct DecodeState {
   ScanSkip scan_skip;  // a probe's pass over the coded data of the scans
   std::unique_ptr<Bitmap> bitmap;
   std::vector<std::uint8_t> cmyk_row;
+  std::unique_ptr<CmykToSrgb> cmyk_to_srgb;  // null: no profile at all could be had
   std::vector<std::uint8_t> probe_row;
   Status status = Status::GenericError;
 };
@@ -135,19 +150,6 @@ bool SamplingIsWhole(const jpeg_decompress_struct& cinfo) {
       return false;
   }
   return true;
-}
-
-void CmykRowToBgr(const std::uint8_t* cmyk, int width, bool inverted, std::uint8_t* bgr) {
-  for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
-    // Adobe writes CMYK inverted (255 = no ink), which libjpeg passes through as stored.
-    const unsigned c = inverted ? cmyk[0] : 255u - cmyk[0];
-    const unsigned m = inverted ? cmyk[1] : 255u - cmyk[1];
-    const unsigned y = inverted ? cmyk[2] : 255u - cmyk[2];
-    const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
-    bgr[0] = static_cast<std::uint8_t>((y * k + 127) / 255);
-    bgr[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
-    bgr[2] = static_cast<std::uint8_t>((c * k + 127) / 255);
-  }
 }
 
 // Runs libjpeg on `cinfo` (already zeroed, error manager installed). Holds no object with a
@@ -227,6 +229,8 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
   }
   metadata.jpeg_h_sampling = cinfo->comp_info[0].h_samp_factor;
   metadata.jpeg_v_sampling = cinfo->comp_info[0].v_samp_factor;
+  metadata.lossy = true;
+  ReadResolution(*cinfo, &metadata);
 
   if (format == kPixelFormat8bppIndexed) {
     ColorPalette palette;
@@ -241,14 +245,20 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
       cinfo->output_components != (format == kPixelFormat8bppIndexed ? 1 : cmyk ? 4 : 3)) {
     return;
   }
-  if (cmyk) state->cmyk_row.resize(static_cast<std::size_t>(cinfo->output_width) * 4);
+  // Adobe writes CMYK inverted (255 = no ink), which libjpeg passes through as stored.
   const bool inverted = cinfo->saw_Adobe_marker;
+  if (cmyk) {
+    state->cmyk_row.resize(static_cast<std::size_t>(cinfo->output_width) * 4);
+    state->cmyk_to_srgb = CmykToSrgb::Create(metadata.icc, {8, inverted != 0, false});
+    metadata.icc = SrgbProfile();
+  }
   while (cinfo->output_scanline < cinfo->output_height) {
     const int y = static_cast<int>(cinfo->output_scanline);
     JSAMPROW row = cmyk ? state->cmyk_row.data() : out.Row(y);
     // The memory source never suspends, so every call delivers a row; guard anyway.
     if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return;
-    if (cmyk) CmykRowToBgr(state->cmyk_row.data(), out.Width(), inverted, out.Row(y));
+    if (cmyk && state->cmyk_to_srgb) state->cmyk_to_srgb->Convert(state->cmyk_row.data(), out.Row(y), out.Width());
+    if (cmyk && !state->cmyk_to_srgb) NaiveCmykRowToBgr(state->cmyk_row.data(), out.Width(), inverted, out.Row(y));
   }
   // The pixels are complete; what follows the last scan is not needed.
   state->status = Status::Ok;

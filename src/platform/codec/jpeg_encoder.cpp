@@ -4,7 +4,10 @@
 // source's own (1x1 luma sampling 4:4:4, 2x1 4:2:2, 2x2 4:2:0), otherwise 4:2:0. Grey pictures (16-bit grey, or indexed with an
 // all-grey palette) are written as one-component greyscale files, everything else as YCbCr.
 // EXIF goes into APP1, XMP into a second APP1, the ICC profile into as many APP2 chunks as it needs.
+// The resolution goes into the JFIF header, or into EXIF for a picture that has an EXIF block
+// (no JFIF header is written then).
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -14,6 +17,7 @@
 
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/jpeg_error.h"
+#include "platform/codec/metadata_exif.h"
 #include "platform/codec/pixel_convert.h"
 
 namespace codec {
@@ -72,6 +76,7 @@ struct EncodeState {
   std::vector<std::uint32_t> argb;
   std::vector<std::uint8_t> row;
   std::vector<std::uint8_t> marker;
+  std::vector<std::uint8_t> exif;  // the picture's EXIF block with its resolution
   std::unique_ptr<FileDestination> dest;
   Status status = Status::GenericError;
 };
@@ -85,8 +90,8 @@ void WriteMarker(jpeg_compress_struct* cinfo, int code, const char* prefix, std:
 
 void WriteMetadata(jpeg_compress_struct* cinfo, const ImageMetadata& metadata, EncodeState* state) {
   // A block that cannot fit one marker is left out rather than cut.
-  if (!metadata.exif.empty() && metadata.exif.size() + 6 <= kMaxMarkerPayload) {
-    WriteMarker(cinfo, JPEG_APP0 + 1, "Exif\0", 6, metadata.exif, &state->marker);
+  if (!state->exif.empty() && state->exif.size() + 6 <= kMaxMarkerPayload) {
+    WriteMarker(cinfo, JPEG_APP0 + 1, "Exif\0", 6, state->exif, &state->marker);
   }
   constexpr char kXmp[] = "http://ns.adobe.com/xap/1.0/";
   if (!metadata.xmp.empty() && metadata.xmp.size() + sizeof(kXmp) <= kMaxMarkerPayload) {
@@ -142,8 +147,15 @@ void Encode(jpeg_compress_struct* cinfo, JpegErrorManager* errors, const Bitmap&
   // Standard Huffman tables: optimised ones take a second pass over every coefficient, which
   // costs about a tenth of a whole stamping run for files some 5% smaller.
   cinfo->optimize_coding = FALSE;
-  // EXIF belongs first in the file, where a JFIF marker would otherwise stand.
-  if (!bitmap.Metadata().exif.empty()) cinfo->write_JFIF_header = FALSE;
+  // EXIF belongs first in the file, where a JFIF marker would otherwise stand; the resolution
+  // then goes into EXIF, else into the JFIF header.
+  if (!state->exif.empty()) {
+    cinfo->write_JFIF_header = FALSE;
+  } else if (metadata.dpi_x > 0 && metadata.dpi_y > 0) {
+    cinfo->density_unit = 1;  // dots per inch
+    cinfo->X_density = static_cast<UINT16>(std::clamp(std::lround(metadata.dpi_x), 1L, 65535L));
+    cinfo->Y_density = static_cast<UINT16>(std::clamp(std::lround(metadata.dpi_y), 1L, 65535L));
+  }
 
   const std::size_t width = static_cast<std::size_t>(bitmap.Width());
   state->argb.resize(width);
@@ -195,6 +207,7 @@ Status EncodeJpeg(const Bitmap& bitmap, const EncoderParameters* parameters, std
   cinfo.err = InstallJpegErrorManager(&errors);
   try {
     state.dest.reset(new FileDestination());
+    state.exif = ExifForOutput(bitmap.Metadata(), false);
     Encode(&cinfo, &errors, bitmap, quality, file, &state);
   } catch (const std::bad_alloc&) {
     state.status = Status::OutOfMemory;

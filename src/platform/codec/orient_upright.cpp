@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/codec/metadata_exif.h"
@@ -162,6 +163,8 @@ void TransposePacked(const Bitmap& source, int orientation, Bitmap* target) {
   }
 }
 
+}  // namespace
+
 void DescribeUpright(ImageMetadata* metadata, bool sides_exchanged) {
   if (!metadata->exif.empty()) {
     SetExifOrientation(&metadata->exif, 1);
@@ -169,11 +172,13 @@ void DescribeUpright(ImageMetadata* metadata, bool sides_exchanged) {
     if (sides_exchanged) SwapExifPixelDimensions(&metadata->exif);
   }
   // A viewer that reads XMP before EXIF must not turn the upright picture again.
-  if (!metadata->xmp.empty()) SetXmpOrientation(&metadata->xmp, 1);
+  if (!metadata->xmp.empty()) {
+    SetXmpOrientation(&metadata->xmp, 1);
+    if (sides_exchanged) SwapXmpPixelDimensions(&metadata->xmp);
+  }
+  if (sides_exchanged) std::swap(metadata->dpi_x, metadata->dpi_y);
   metadata->orientation = 1;
 }
-
-}  // namespace
 
 Status TurnUpright(std::unique_ptr<Bitmap>* bitmap) {
   Bitmap& stored = **bitmap;

@@ -14,9 +14,15 @@ namespace codec {
 // height). Works on every pixel format; 2-4 are done in place, 5-8 through one new bitmap that
 // replaces *bitmap, the old pixels being released at once. The metadata then describes the
 // upright picture: orientation 1, the EXIF orientation entry and any XMP tiff:Orientation set to
-// 1, the EXIF thumbnail (which shows the stored picture) dropped, and the EXIF pixel dimensions
-// exchanged along with the sides. Ok and nothing done for orientation 1; OutOfMemory, with
-// *bitmap unchanged, when the new bitmap cannot be made.
+// 1, the EXIF thumbnail (which shows the stored picture) dropped, and the EXIF and XMP pixel
+// dimensions and the resolutions exchanged along with the sides. Ok and nothing done for
+// orientation 1; OutOfMemory, with *bitmap unchanged, when the new bitmap cannot be made.
 Status TurnUpright(std::unique_ptr<Bitmap>* bitmap);
+
+// Makes `metadata` describe a picture now shown as it is held: orientation 1 in the EXIF block
+// and in XMP, the EXIF thumbnail dropped; with `sides_exchanged`, the EXIF and XMP pixel
+// dimensions and the two resolutions exchanged too. For decoders whose library turns the
+// picture itself (HEIF).
+void DescribeUpright(ImageMetadata* metadata, bool sides_exchanged);
 
 }  // namespace codec

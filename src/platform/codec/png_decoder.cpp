@@ -2,7 +2,8 @@
 // reported in the format they hold: palette and grey files of up to 8 bits stay indexed (2-bit
 // files widened to 4-bit indexes), 16-bit grey stays 16-bit grey, RGB stays 24/48-bit, and
 // anything with alpha or a tRNS transparency becomes 32-bit ARGB (64-bit ARGB at 16 bits). Gamma
-// is not applied. The ICC profile (iCCP), EXIF (eXIf) and XMP (iTXt "XML:com.adobe.xmp") are kept.
+// is not applied. The ICC profile (iCCP), EXIF (eXIf) and XMP (iTXt "XML:com.adobe.xmp") are kept;
+// the resolution comes from pHYs in pixels per metre, or else from EXIF.
 #include <cstring>
 #include <new>
 #include <vector>
@@ -187,6 +188,13 @@ void ReadMetadata(png_structp png, png_infop info, ImageMetadata* metadata) {
     metadata->xmp.assign(texts[i].text, texts[i].text + length);
     break;
   }
+  png_uint_32 x = 0, y = 0;
+  int unit = 0;
+  if (png_get_pHYs(png, info, &x, &y, &unit) == PNG_INFO_pHYs && unit == PNG_RESOLUTION_METER && x > 0 && y > 0) {
+    metadata->dpi_x = x * 0.0254;  // pixels per metre
+    metadata->dpi_y = y * 0.0254;
+  }
+  FillResolutionFromExif(metadata);
 }
 
 // Runs libpng; holds no object with a destructor, so a jump back from libpng skips nothing.

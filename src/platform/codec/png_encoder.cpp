@@ -2,8 +2,9 @@
 // default filter choice. Indexed bitmaps become palette files (tRNS when the palette has
 // transparent entries), 16-bit grey stays 16-bit grey, 48/64-bit bitmaps are written at 16 bits
 // per channel, bitmaps with alpha as RGBA and the rest as RGB. The ICC profile goes into iCCP,
-// EXIF into eXIf and XMP into an uncompressed iTXt "XML:com.adobe.xmp".
+// EXIF into eXIf and XMP into an uncompressed iTXt "XML:com.adobe.xmp"; the resolution into pHYs.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include <png.h>
 
 #include "platform/codec/format_codecs.h"
+#include "platform/codec/metadata_exif.h"
 #include "platform/codec/pixel_convert.h"
 
 namespace codec {
@@ -59,6 +61,7 @@ struct EncodeState {
   std::vector<std::uint32_t> argb;
   std::vector<std::uint8_t> row;
   std::string xmp;  // libpng takes text as a terminated string
+  std::vector<std::uint8_t> exif;  // the picture's EXIF block with its resolution
   Status status = Status::GenericError;
 };
 
@@ -147,9 +150,12 @@ void SetMetadata(png_structp png, png_infop info, const ImageMetadata& metadata,
     png_set_iCCP(png, info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, metadata.icc.data(),
                  static_cast<png_uint_32>(metadata.icc.size()));
   }
-  if (!metadata.exif.empty()) {
-    png_set_eXIf_1(png, info, static_cast<png_uint_32>(metadata.exif.size()),
-                   const_cast<png_bytep>(metadata.exif.data()));
+  if (!state->exif.empty()) {
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(state->exif.size()), state->exif.data());
+  }
+  if (metadata.dpi_x > 0 && metadata.dpi_y > 0) {
+    auto per_metre = [](double dpi) { return static_cast<png_uint_32>(std::lround(std::min(dpi, 1e6) / 0.0254)); };
+    png_set_pHYs(png, info, per_metre(metadata.dpi_x), per_metre(metadata.dpi_y), PNG_RESOLUTION_METER);
   }
   if (!metadata.xmp.empty()) {
     png_text text{};
@@ -204,6 +210,7 @@ Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file) {
     const std::size_t width = static_cast<std::size_t>(bitmap.Width());
     state.argb.resize(width);
     state.row.resize(width * 8);  // the widest layout: 16-bit RGBA
+    state.exif = ExifForOutput(bitmap.Metadata(), false);
     Encode(handle.png, handle.info, bitmap, level, file, &state);
   } catch (const std::bad_alloc&) {
     return Status::OutOfMemory;

@@ -2,15 +2,18 @@
 // stored (8-bit RGB as 24-bit RGB, RGBA as 32-bit ARGB or PARGB for associated alpha, 16-bit RGB(A)
 // as 48/64-bit, palette files as indexed, bilevel and grey files up to 8 bits as indexed with a
 // grey palette, 16-bit grey as 16-bit grey); every other layout libtiff knows (tiles, separate
-// planes, YCbCr, CMYK, JPEG, Lab ...) goes through its RGBA reader into 24-bit RGB, or 32-bit
-// PARGB when the file has alpha. Rows stay in stored order: the orientation tag is only reported
-// (CreateBitmapFromFile turns the picture upright). The ICC profile, the XMP packet and an EXIF
-// block rebuilt from the EXIF IFD and the descriptive IFD0 texts (make, model, date ...) are kept.
+// planes, YCbCr, JPEG, Lab ...) goes through its RGBA reader into 24-bit RGB, or 32-bit PARGB
+// when the file has alpha, except CMYK, whose inks are converted to sRGB through the file's
+// profile (see cmyk_to_srgb.h). Rows stay in stored order: the orientation tag is only reported
+// (CreateBitmapFromFile turns the picture upright). The ICC profile, the XMP packet, the
+// resolution and an EXIF block rebuilt from the EXIF and GPS IFDs and the descriptive IFD0 texts
+// (make, model, date ...) are kept.
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "platform/codec/cmyk_to_srgb.h"
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/metadata_exif.h"
 #include "platform/codec/tiff_io.h"
@@ -26,6 +29,7 @@ struct Layout {
   std::uint16_t extra_count = 0;
   std::uint16_t alpha = EXTRASAMPLE_UNSPECIFIED;  // kind of the first extra sample
   std::uint16_t sample_format = SAMPLEFORMAT_UINT;
+  std::uint16_t inkset = INKSET_CMYK;
   bool tiled = false;
 };
 
@@ -43,6 +47,7 @@ Layout ReadLayout(TIFF* tif) {
   if (TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &l.extra_count, &kinds) && l.extra_count > 0 && kinds) {
     l.alpha = kinds[0];
   }
+  TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &l.inkset);
   l.tiled = TIFFIsTiled(tif) != 0;
   return l;
 }
@@ -195,6 +200,102 @@ Status DecodeRgba(TIFF* tif, const Layout& l, int orientation, std::unique_ptr<B
   return Status::Ok;
 }
 
+// Whether the file holds CMYK inks (8 or 16 bits each, optionally followed by alpha) that go
+// through a colour profile rather than libtiff's RGBA reader.
+bool IsCmyk(const Layout& l) {
+  return l.photometric == PHOTOMETRIC_SEPARATED && l.inkset == INKSET_CMYK && l.sample_format == SAMPLEFORMAT_UINT &&
+         (l.bits == 8 || l.bits == 16) && l.samples - l.extra_count == 4 && l.extra_count <= 1;
+}
+
+// Reads the samples of the whole picture, interleaved pixel by pixel, from a tiled or
+// separate-plane file. `raster` must hold width * height * samples samples.
+bool ReadInterleaved(TIFF* tif, const Layout& l, std::uint8_t* raster) {
+  const std::size_t bytes = l.bits / 8;
+  const bool separate = l.planar == PLANARCONFIG_SEPARATE;
+  const std::size_t per_plane = separate ? 1 : l.samples;
+  const std::size_t pixel = std::size_t{l.samples} * bytes;
+  const int planes = separate ? l.samples : 1;
+  if (!l.tiled) {
+    // Strips of separate planes: each plane's rows in order, as its strips lie.
+    const std::uint64_t line_bytes = std::uint64_t{l.width} * bytes;
+    if (static_cast<std::uint64_t>(TIFFScanlineSize64(tif)) != line_bytes) return false;
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(line_bytes));
+    for (int plane = 0; plane < planes; ++plane) {
+      for (std::uint32_t y = 0; y < l.height; ++y) {
+        if (TIFFReadScanline(tif, line.data(), y, static_cast<std::uint16_t>(plane)) < 0) return false;
+        std::uint8_t* out = raster + std::size_t{y} * l.width * pixel + plane * bytes;
+        for (std::uint32_t x = 0; x < l.width; ++x) std::memcpy(out + x * pixel, line.data() + x * bytes, bytes);
+      }
+    }
+    return true;
+  }
+  std::uint32_t tile_width = 0, tile_height = 0;
+  TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile_width);
+  TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_height);
+  const std::uint64_t tile_bytes = std::uint64_t{tile_width} * tile_height * per_plane * bytes;
+  if (tile_width == 0 || tile_height == 0 || static_cast<std::uint64_t>(TIFFTileSize64(tif)) != tile_bytes ||
+      tile_bytes > static_cast<std::uint64_t>(kTiffMaxSingleAlloc))
+    return false;
+  std::vector<std::uint8_t> tile(static_cast<std::size_t>(tile_bytes));
+  for (int plane = 0; plane < planes; ++plane) {
+    for (std::uint32_t ty = 0; ty < l.height; ty += tile_height) {
+      for (std::uint32_t tx = 0; tx < l.width; tx += tile_width) {
+        if (TIFFReadTile(tif, tile.data(), tx, ty, 0, static_cast<std::uint16_t>(plane)) < 0) return false;
+        const std::uint32_t rows = std::min(tile_height, l.height - ty), columns = std::min(tile_width, l.width - tx);
+        for (std::uint32_t y = 0; y < rows; ++y) {
+          const std::uint8_t* in = tile.data() + std::size_t{y} * tile_width * per_plane * bytes;
+          std::uint8_t* out = raster + (std::size_t{ty + y} * l.width + tx) * pixel + plane * bytes;
+          for (std::uint32_t x = 0; x < columns; ++x) std::memcpy(out + x * pixel, in + x * per_plane * bytes, per_plane * bytes);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// CMYK files: the inks converted to sRGB through the file's profile (or the standard one), as
+// 24-bit RGB, or 32-bit ARGB with alpha; the profile kept is then sRGB.
+Status DecodeCmyk(TIFF* tif, const Layout& l, std::vector<std::uint8_t>* icc, std::unique_ptr<Bitmap>* out) {
+  const bool alpha = l.extra_count == 1;
+  const PixelFormat format = alpha ? kPixelFormat32bppARGB : kPixelFormat24bppRGB;
+  const std::size_t pixel = std::size_t{l.samples} * (l.bits / 8);
+  const bool by_rows = !l.tiled && (l.planar == PLANARCONFIG_CONTIG || l.samples == 1);
+  // The samples are held whole only for layouts that cannot be read row by row.
+  if (!FitsDecodeBudget(l.width, l.height, format) ||
+      (!by_rows && std::uint64_t{l.width} * l.height * pixel > kMaxDecodedBytes)) {
+    return Status::ValueOverflow;
+  }
+  if (by_rows && static_cast<std::uint64_t>(TIFFScanlineSize64(tif)) != std::uint64_t{l.width} * pixel) {
+    return Status::GenericError;
+  }
+  const std::unique_ptr<CmykToSrgb> conversion = CmykToSrgb::Create(*icc, {l.bits, false, alpha});
+  if (!conversion) return Status::NotImplemented;  // no profile at all: libtiff's own conversion
+  std::unique_ptr<Bitmap> bitmap;
+  const Status status = Bitmap::Create(static_cast<int>(l.width), static_cast<int>(l.height), format, &bitmap);
+  if (status != Status::Ok) return status;
+  std::vector<std::uint8_t> samples(by_rows ? std::size_t{l.width} * pixel : std::size_t{l.width} * l.height * pixel);
+  if (!by_rows && !ReadInterleaved(tif, l, samples.data())) return Status::GenericError;
+  for (std::uint32_t y = 0; y < l.height; ++y) {
+    const std::uint8_t* row = samples.data() + (by_rows ? 0 : std::size_t{y} * l.width * pixel);
+    if (by_rows && TIFFReadScanline(tif, samples.data(), y, 0) < 0) return Status::GenericError;
+    conversion->Convert(row, bitmap->Row(static_cast<int>(y)), static_cast<int>(l.width));
+  }
+  *icc = SrgbProfile();
+  *out = std::move(bitmap);
+  return Status::Ok;
+}
+
+void ReadResolution(TIFF* tif, ImageMetadata* metadata) {
+  float x = 0, y = 0;
+  std::uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y)) return;
+  if (!(x > 0) || !(y > 0) || (unit != RESUNIT_INCH && unit != RESUNIT_CENTIMETER)) return;
+  const double scale = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+  metadata->dpi_x = x * scale;
+  metadata->dpi_y = y * scale;
+}
+
 void ReadMetadata(TIFF* tif, const std::uint8_t* data, std::size_t size, ImageMetadata* metadata) {
   std::uint32_t count = 0;
   void* bytes = nullptr;
@@ -208,6 +309,10 @@ void ReadMetadata(TIFF* tif, const std::uint8_t* data, std::size_t size, ImageMe
   }
   // The first page is the file's IFD0, which the block is built from.
   ExtractTiffExifWithTexts(data, size, &metadata->exif);
+  ReadResolution(tif, metadata);
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  metadata->lossy = compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG || compression == COMPRESSION_WEBP;
 }
 
 }  // namespace
@@ -236,10 +341,17 @@ Status DecodeTiff(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bi
     const std::uint64_t stored_bits = std::uint64_t{layout.width} * layout.height * layout.samples * layout.bits;
     if (layout.compression == COMPRESSION_NONE && stored_bits / 8 > size) return Status::GenericError;
     std::unique_ptr<Bitmap> bitmap;
-    const Status status = direct ? DecodeDirect(tif.get(), layout, direct, widen, &bitmap)
-                                 : DecodeRgba(tif.get(), layout, orientation, &bitmap);
+    ImageMetadata metadata;
+    ReadMetadata(tif.get(), data, size, &metadata);
+    Status status = direct           ? DecodeDirect(tif.get(), layout, direct, widen, &bitmap)
+                    : IsCmyk(layout) ? DecodeCmyk(tif.get(), layout, &metadata.icc, &bitmap)
+                                     : DecodeRgba(tif.get(), layout, orientation, &bitmap);
+    if (status == Status::NotImplemented) {
+      status = DecodeRgba(tif.get(), layout, orientation, &bitmap);
+      metadata.icc = SrgbProfile();  // RGB pixels never carry the CMYK profile
+    }
     if (status != Status::Ok) return status;
-    ReadMetadata(tif.get(), data, size, &bitmap->Metadata());
+    bitmap->Metadata() = std::move(metadata);
     bitmap->Metadata().orientation = orientation;
     *out = std::move(bitmap);
     return Status::Ok;

@@ -5,7 +5,8 @@
 // profile and the XMP packet are written as their tags; the orientation tag is always 1 (top-left),
 // since the rows are written as they are held and decoded pictures are held upright. The EXIF
 // block's descriptive IFD0 texts (make, model, date ...) become the file's own IFD0 tags and its
-// EXIF IFD the file's EXIF IFD, in the block's byte order. The file is built in memory and written in one piece, since
+// EXIF and GPS IFDs the file's, in the block's byte order; the resolution, when the picture has
+// one, is written in dots per inch. The file is built in memory and written in one piece, since
 // libtiff seeks back while writing.
 #include <algorithm>
 #include <cstring>
@@ -40,14 +41,7 @@ Layout ChooseLayout(const Bitmap& bitmap) {
   return Layout::kRgb8;
 }
 
-// True when the bitmap's EXIF block has an EXIF IFD that can be carried into the file.
-bool HasUsableExif(const ImageMetadata& metadata) {
-  const std::uint64_t ifd = ExifIfdOffset(metadata.exif.data(), metadata.exif.size());
-  std::vector<std::uint8_t> block;
-  return ifd != 0 && ExtractTiffExif(metadata.exif.data(), metadata.exif.size(), ifd, &block);
-}
-
-bool SetFields(TIFF* tif, const Bitmap& bitmap, Layout layout, bool exif) {
+bool SetFields(TIFF* tif, const Bitmap& bitmap, Layout layout, const ExifSubIfds& sub_ifds) {
   const bool premultiplied = bitmap.Format() == kPixelFormat32bppPARGB || bitmap.Format() == kPixelFormat64bppPARGB;
   std::uint16_t bits = 8, samples = 3, photometric = PHOTOMETRIC_RGB;
   switch (layout) {
@@ -95,8 +89,14 @@ bool SetFields(TIFF* tif, const Bitmap& bitmap, Layout layout, bool exif) {
   if (!metadata.xmp.empty()) {
     ok = ok && TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(metadata.xmp.size()), metadata.xmp.data());
   }
-  // The EXIF IFD is appended after libtiff is done; this entry is pointed at it then.
-  if (exif) ok = ok && TIFFSetField(tif, TIFFTAG_EXIFIFD, std::uint64_t{0});
+  if (metadata.dpi_x > 0 && metadata.dpi_y > 0) {
+    ok = ok && TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(metadata.dpi_x)) &&
+         TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(metadata.dpi_y)) &&
+         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(RESUNIT_INCH));
+  }
+  // The EXIF and GPS IFDs are appended after libtiff is done; these entries are pointed at them then.
+  if (sub_ifds.exif) ok = ok && TIFFSetField(tif, TIFFTAG_EXIFIFD, std::uint64_t{0});
+  if (sub_ifds.gps) ok = ok && TIFFSetField(tif, TIFFTAG_GPSIFD, std::uint64_t{0});
   return ok;
 }
 
@@ -147,7 +147,8 @@ Status EncodeTiff(const Bitmap& bitmap, const EncoderParameters*, std::FILE* fil
   try {
     std::vector<std::uint8_t> bytes;
     const ImageMetadata& metadata = bitmap.Metadata();
-    const bool exif = HasUsableExif(metadata);
+    const ExifSubIfds sub_ifds = UsableSubIfds(metadata.exif);
+    const bool exif = sub_ifds.exif || sub_ifds.gps;
     {
       TiffMemory memory;
       memory.sink = &bytes;
@@ -156,7 +157,7 @@ Status EncodeTiff(const Bitmap& bitmap, const EncoderParameters*, std::FILE* fil
       TiffHandle tif = OpenTiffMemory(&memory, big_endian ? "wb" : "wl");
       if (!tif) return Status::GenericError;
       const Layout layout = ChooseLayout(bitmap);
-      if (!SetFields(tif.get(), bitmap, layout, exif)) return Status::GenericError;
+      if (!SetFields(tif.get(), bitmap, layout, sub_ifds)) return Status::GenericError;
       std::vector<std::uint32_t> argb(static_cast<std::size_t>(bitmap.Width()));
       std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.Width()) * 8);
       for (int y = 0; y < bitmap.Height(); ++y) {
@@ -165,7 +166,7 @@ Status EncodeTiff(const Bitmap& bitmap, const EncoderParameters*, std::FILE* fil
       }
       if (!TIFFWriteDirectory(tif.get())) return Status::GenericError;
     }  // closing the handle flushes what libtiff still holds
-    if (exif && !AppendExifIfd(metadata.exif, &bytes)) return Status::GenericError;
+    if (exif && !AppendSubIfds(metadata.exif, &bytes)) return Status::GenericError;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
       return Status::Win32Error;
     }

@@ -1,6 +1,7 @@
 // WebP decoding with libwebp: still files (lossy or lossless) as 32-bit ARGB when they carry
 // alpha, else 24-bit RGB; animated files give their first frame, composed on the canvas, as
-// 32-bit ARGB. The ICCP, EXIF and XMP chunks are kept.
+// 32-bit ARGB. The ICCP, EXIF and XMP chunks are kept; the resolution comes from EXIF, the only
+// place WebP has for it.
 #include <cstring>
 #include <new>
 
@@ -40,6 +41,7 @@ void ReadMetadata(const std::uint8_t* data, std::size_t size, ImageMetadata* met
     metadata->exif.erase(metadata->exif.begin(), metadata->exif.begin() + 6);
   }
   if (!metadata->exif.empty()) metadata->orientation = ExifOrientation(metadata->exif.data(), metadata->exif.size());
+  FillResolutionFromExif(metadata);
 }
 
 Status DecodeFirstFrame(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
@@ -91,6 +93,7 @@ Status DecodeWebp(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bi
       if (done == nullptr) return Status::GenericError;
     }
     ReadMetadata(data, size, &bitmap->Metadata());
+    bitmap->Metadata().lossy = features.format != 2;  // 2: lossless throughout
     *out = std::move(bitmap);
     return Status::Ok;
   } catch (const std::bad_alloc&) {

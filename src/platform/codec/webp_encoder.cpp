@@ -1,6 +1,7 @@
 // WebP encoding with libwebp: lossy at quality 92 by default, lossless (keeping even the colour
 // of fully transparent pixels) when the parameters ask for quality 100. Alpha is written only for
-// bitmaps that have it. The ICC profile, EXIF and XMP go into their chunks through libwebpmux.
+// bitmaps that have it. The ICC profile, EXIF and XMP go into their chunks through libwebpmux; the
+// resolution into EXIF.
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <webp/mux.h>
 
 #include "platform/codec/format_codecs.h"
+#include "platform/codec/metadata_exif.h"
 #include "platform/codec/pixel_convert.h"
 
 namespace codec {
@@ -39,7 +41,8 @@ bool HasAlpha(const Bitmap& bitmap) {
 }
 
 // Puts the metadata chunks around the encoded `image`; false when libwebpmux refuses.
-bool AddMetadata(const ImageMetadata& metadata, const WebPData& image, DataOwner* out) {
+bool AddMetadata(const ImageMetadata& metadata, const std::vector<std::uint8_t>& exif, const WebPData& image,
+                 DataOwner* out) {
   std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxCreate(&image, 0));
   if (!mux) return false;
   auto set = [&mux](const char* fourcc, const std::vector<std::uint8_t>& bytes) {
@@ -47,7 +50,7 @@ bool AddMetadata(const ImageMetadata& metadata, const WebPData& image, DataOwner
     const WebPData chunk{bytes.data(), bytes.size()};
     return WebPMuxSetChunk(mux.get(), fourcc, &chunk, 1) == WEBP_MUX_OK;
   };
-  if (!set("ICCP", metadata.icc) || !set("EXIF", metadata.exif) || !set("XMP ", metadata.xmp)) return false;
+  if (!set("ICCP", metadata.icc) || !set("EXIF", exif) || !set("XMP ", metadata.xmp)) return false;
   return WebPMuxAssemble(mux.get(), &out->data) == WEBP_MUX_OK;
 }
 
@@ -97,8 +100,11 @@ Status EncodeWebp(const Bitmap& bitmap, const EncoderParameters* parameters, std
     }
     WebPData result{writer.writer.mem, writer.writer.size};
     DataOwner assembled{{nullptr, 0}};
-    if (!bitmap.Metadata().Empty()) {
-      if (!AddMetadata(bitmap.Metadata(), result, &assembled)) return Status::GenericError;
+    // The resolution has no place in WebP but EXIF, where it goes even for a picture without
+    // an EXIF block of its own.
+    const std::vector<std::uint8_t> exif = ExifForOutput(bitmap.Metadata(), true);
+    if (!bitmap.Metadata().Empty() || !exif.empty()) {
+      if (!AddMetadata(bitmap.Metadata(), exif, result, &assembled)) return Status::GenericError;
       result = assembled.data;
     }
     if (std::fwrite(result.bytes, 1, result.size, file) != result.size || std::fflush(file) != 0) {

@@ -1,0 +1,7 @@
+// libFuzzer target: the AVIF decoder on arbitrary bytes that carry its magic.
+#include "fuzz/fuzz_support.h"
+#include "platform/codec/format_codecs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzz::DecodeOne(codec::IsAvif, codec::DecodeHeif, data, size);
+}
