@@ -8,6 +8,7 @@
 #include <string>
 
 #include "image/hresult.h"
+#include "image/save_failure.h"
 #include "platform/codec/bitmap.h"
 #include "platform/codec/guid.h"
 #include "platform/gdi/dc.h"
@@ -57,8 +58,9 @@ class CRasterImage {
   // so an existing file of that name is replaced whole or left untouched. The new file's mode is
   // 0666 less the umask. S_OK; E_FAIL when the codec platform does not start, no encoder fits,
   // the object holds no bitmap, or the file cannot be written; E_OUTOFMEMORY for a null path or
-  // no memory. The object is not changed.
-  HRESULT Save(const char* path, const codec::Guid& format) const;
+  // no memory. The object is not changed. When `failure` is given it receives the reason (kNone
+  // on S_OK); see SaveAtomically for how the temporary file is written.
+  HRESULT Save(const char* path, const codec::Guid& format, SaveFailure* failure = nullptr) const;
 
   int GetWidth() const { return Width; }
   int GetHeight() const { return Height; }

@@ -138,10 +138,20 @@ struct EncoderParameters {
 };
 
 // Encodes `bitmap` with the encoder whose class id is `clsid` into the file at `path` (created or
-// truncated). The bitmap's metadata is written where the format can hold it. On failure a
-// partly written file may remain at `path`: callers that need atomic results write to a
-// temporary name and rename it (CRasterImage::Save does).
+// truncated, mode 0666 less the umask), synced before Ok is given. The bitmap's metadata is written
+// where the format can hold it. On failure what was written is removed when `path` names a regular
+// file. The path is opened like any other: callers that write into a folder others can change use
+// SaveImageToDescriptor on a file they made themselves (CRasterImage::Save does).
 Status SaveImageToFile(const Bitmap& bitmap, const char* path, const Guid& clsid,
                        const EncoderParameters* parameters);
+
+// Encodes `bitmap` with encoder `clsid` into the file open for writing at `fd`, from its current
+// position, through a stream of its own over that descriptor: no name is opened, so what the
+// bytes reach is the file the caller holds, whatever happens to its name meanwhile. The
+// descriptor stays the caller's: it is neither synced nor closed. Ok once every byte was handed
+// to the system; Win32Error when a write failed, with the system's error number of the first
+// failed write (ENOSPC, EFBIG, EIO ...) in *write_error when given (0 for every other status).
+Status SaveImageToDescriptor(const Bitmap& bitmap, int fd, const Guid& clsid, const EncoderParameters* parameters,
+                             int* write_error);
 
 }  // namespace codec
