@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_outcome.h"
 #include "engine/run_state.h"
 #include "engine/stamp_window.h"
 #include "image/hresult.h"
-
-// What stamping one file gave: the status of its save and the size of its decoded image (0 × 0
-// when it no longer decodes).
-struct FileOutcome {
-  HRESULT Saved = E_FAIL;
-  int Width = 0;
-  int Height = 0;
-};
 
 // Stamps the file of this bare name and saves it. Must not throw; a step that does counts as a
 // failed file.
@@ -32,8 +25,8 @@ std::vector<const std::string*> ListedNames(const RunState& state);
 // one per file.
 int PassJobs(int jobs, std::size_t file_count);
 
-// Runs the pass: for each listed file ImageWidth/ImageHeight
-// take its size, the save result is counted (labels 1054/1055) and the bar advances. With one
+// Runs the pass: for each listed file ImageWidth/ImageHeight take its size, the save result is
+// counted (labels 1054/1055), the window hears of the file (FileFinished) and the bar advances. With one
 // step everything runs on the calling thread, file after file; with more, each step runs on a
 // worker thread of its own while the calling thread reports finished files in list order.
 void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWindow& window);

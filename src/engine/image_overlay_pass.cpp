@@ -1,7 +1,6 @@
 #include "engine/image_overlay_pass.h"
 
 #include "engine/bitmap_selection.h"
-#include "platform/codec/guid.h"
 #include "engine/per_file_steps.h"
 #include "engine/stamp_pass.h"
 
@@ -52,8 +51,7 @@ FileOutcome StampImageFile(ImageOverlayPass& pass, const std::string& name, cons
     BitmapSelection image(*pass.ImageDc, pass.FileImage);
     if (image.Selected()) {
       lay(pass, outcome.Width, outcome.Height);
-      outcome.Saved = pass.FileImage.Save(OutputPathOf(pass.TargetFolder, kPrefixImage, name).c_str(),
-                                          codec::kGuidNull);
+      SaveOutcome(pass.FileImage, OutputPathOf(pass.TargetFolder, kPrefixImage, name), outcome);
     }
   }
   pass.FileImage.Destroy();

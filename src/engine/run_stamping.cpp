@@ -5,6 +5,7 @@
 #include "engine/scan_source_folder.h"
 #include "engine/stamp_pass.h"
 #include "image/codec_session.h"
+#include "image/partial_files.h"
 
 void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) {
   if (!CheckInputs(settings, window)) return;
@@ -22,9 +23,16 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   // walked: no list means scan again, whatever LastScannedFolder says.
   if (settings.SourceFolder != state.LastScannedFolder || settings.RescanEveryRun == 1 || !state.FileListHead) {
     ReleaseFileList(state);
-    ScanSourceFolder(settings, state, window, window.StampJobs());
+    const bool searched = ScanSourceFolder(settings, state, window, window.StampJobs());
     state.LastScannedFolder = settings.SourceFolder;
+    if (!searched) {
+      // A search cut short lists only part of the folder: the next run searches again.
+      ReleaseFileList(state);
+      return;
+    }
   }
+  // Asked to stop once the search is done: nothing is stamped and nothing is said.
+  if (window.StopRequested()) return;
 
   if (state.FoundCount == 0) {
     codecs.Release();
@@ -34,9 +42,11 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
 
   window.EnableItem(kIdRunButton, false);
   window.EnableItem(kIdExitButton, false);
+  // What a killed run left in the target: partial files nobody holds any more.
+  RemoveStalePartialFiles(settings.TargetFolder);
   const int completed = RunRenderer(settings, state, window, window.StampJobs());
   codecs.Release();
-  if (completed != 0) {
+  if (completed != 0 && !window.StopRequested()) {
     // The same words whatever the counters say: labels 1054 and 1055 tell the outcome.
     if (settings.OpenTargetWhenDone == 1) {
       window.MessageBox(kDoneOpenText, kDoneCaption, kMbOk | kMbIconInformation);

@@ -18,4 +18,6 @@ inline constexpr const char* kTotalCaption = "总共:";
 // With `jobs` above 1 the trials run on that many worker threads, each with its own image object
 // and one decoded picture at a time; the calling thread still lists and counts the files in
 // folder order, so the list, the count and the label sequence are those of a one-job scan.
-void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window, int jobs = 1);
+// Once the window asks to stop (StopRequested), no further file is tried and the list ends
+// there: false then, true for a search that went through the whole folder.
+bool ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window, int jobs = 1);

@@ -44,6 +44,9 @@ class CStamperDlg : public CDialog, public StampWindow {
   void OpenFolder(const std::string& folder) override;
   // The online cores: files are stamped in parallel, results still shown in list order.
   int StampJobs() override;
+  // True once a close was asked for during the run: the run ends after the files it has begun,
+  // and the window then closes.
+  bool StopRequested() override;
 
   // --- Seams --------------------------------------------------------------------------------
   // What opens the target folder at the end of a run; shell::OpenInFileManager unless a test
@@ -91,7 +94,8 @@ class CStamperDlg : public CDialog, public StampWindow {
   HICON m_hIcon;
   std::unique_ptr<RaiseServer> raise_server_;
   // While a run holds the thread, the window paints but takes no input; a close request that
-  // the window system delivers meanwhile is carried out once the run has ended.
+  // the window system delivers meanwhile stops the run after the files begun, and is carried out
+  // once the run has ended.
   bool running_ = false;
   bool close_pending_ = false;
 };

@@ -41,3 +41,5 @@ void CStamperDlg::OpenFolder(const std::string& folder) {
 int CStamperDlg::StampJobs() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
+
+bool CStamperDlg::StopRequested() { return close_pending_; }

@@ -142,6 +142,8 @@ TEST_F(UiRunTest, InputProblemsAreReportedByTheWindowWithTheFocusOnTheControlToM
 // A window whose close box is pressed between two files, while the run goes on.
 class BusyWindowDlg : public CStamperDlg {
  public:
+  // One file at a time, so that the files not yet begun at the close are known.
+  int StampJobs() override { return 1; }
   void SetProgress(int position) override {
     if (!acted && position > 0) {
       acted = true;
@@ -165,7 +167,7 @@ class PaintCounter : public QObject {
   int paints = 0;
 };
 
-TEST_F(UiRunTest, BetweenFilesTheWindowPaintsAndDefersACloseUntilTheRunEnds) {
+TEST_F(UiRunTest, BetweenFilesTheWindowPaintsAndACloseEndsTheRunAfterTheCurrentFile) {
   BusyWindowDlg dlg;
   dlg.OpenFolderLauncher = [](const std::string&) { return true; };
   ASSERT_TRUE(dlg.Create());
@@ -180,12 +182,16 @@ TEST_F(UiRunTest, BetweenFilesTheWindowPaintsAndDefersACloseUntilTheRunEnds) {
   static_cast<CButton*>(dlg.GetDlgItem(IDC_RUN))->Click();
 
   EXPECT_TRUE(dlg.acted);
-  // The close asked for in the middle waited for the run: every file was stamped and the
-  // completion message shown, then the window closed with the cancel result.
+  // The close asked for while the first file was shown waited for that file: it is written, no
+  // further file was begun, no completion message came, and then the window closed with the
+  // cancel result.
   EXPECT_TRUE(dlg.still_open_after_close);
-  EXPECT_EQ(dlg.State.StampedCount, 3);
-  ASSERT_FALSE(hook_.Prompts().empty());
-  EXPECT_EQ(hook_.Prompts().back().text, "水印添加完毕！\n\n点击确定自动打开目标文件夹。");
+  EXPECT_EQ(dlg.State.StampedCount, 1);
+  EXPECT_EQ(dlg.State.FailedCount, 0);
+  EXPECT_TRUE(std::filesystem::exists(target_ + "/Text_a.png"));
+  EXPECT_FALSE(std::filesystem::exists(target_ + "/Text_b.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(target_ + "/Text_c.jpg"));
+  EXPECT_TRUE(hook_.Prompts().empty());
   EXPECT_EQ(dlg.GetEndDialogResult(), IDCANCEL);
   // The progress bar was painted while the run held the thread.
   EXPECT_GT(counter.paints, 0);
