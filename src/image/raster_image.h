@@ -33,9 +33,9 @@ class CRasterImage {
   // Destroy() first.
   HRESULT Load(const char* path);
   // The status Load(path) gives, for a search that drops each picture at once: the object holds
-  // no bitmap afterwards. Where the codec can tell without building the picture (JPEG: every
-  // check of the decoder, the pixels not) no picture memory is taken; other files are loaded in
-  // full and released. Differs from Load only where Load would run out of memory for the
+  // no bitmap afterwards. Where the codec can tell without building the picture (JPEG, PNG, ICO:
+  // every check of the decoder, the pixels not) no picture memory is taken; other files are
+  // loaded in full and released. Differs from Load only where Load would run out of memory for the
   // picture. Callers Destroy() first, as for Load.
   HRESULT CheckLoad(const char* path);
   // Makes this object hold a copy of `other`'s picture: a new DIB section of the same size,

@@ -19,41 +19,23 @@
 #include "image/raster_image.h"
 #include "platform/codec/codec.h"
 #include "reliability/child_process.h"
+#include "reliability/hostile_builders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using hostile::Bytes;
+using hostile::Put;
+using hostile::PutBig32;
+using hostile::PutLittle16;
+using hostile::PutLittle32;
+using hostile::PngChunk;
 
 const fs::path kCorpus = PICTORA_CORPUS_DIR;
 
 Bytes ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Put(Bytes& out, std::initializer_list<int> bytes) {
-  for (int b : bytes) out.push_back(static_cast<std::uint8_t>(b));
-}
-void PutBig32(Bytes& out, std::uint32_t v) { Put(out, {int(v >> 24), int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)}); }
-void PutLittle16(Bytes& out, unsigned v) { Put(out, {int(v & 0xFF), int(v >> 8 & 0xFF)}); }
-void PutLittle32(Bytes& out, std::uint32_t v) { PutLittle16(out, v & 0xFFFF), PutLittle16(out, v >> 16); }
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void PngChunk(Bytes& out, const char* type, const Bytes& body) {
-  PutBig32(out, static_cast<std::uint32_t>(body.size()));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), body.begin(), body.end());
-  PutBig32(out, Crc32(out.data() + start, out.size() - start));
 }
 
 // A PNG whose header claims width x height RGB pixels, with a little image data.
@@ -121,26 +103,6 @@ Bytes TiffRgbaClaiming(std::uint32_t width, std::uint32_t height) {
                    {277, 3, 3}, {278, 4, 105}, {279, 4, 16}});
 }
 
-// A baseline JPEG header of width x height with three components, its tables and a scan start.
-Bytes JpegClaiming(unsigned width, unsigned height) {
-  Bytes out;
-  Put(out, {0xFF, 0xD8});
-  Put(out, {0xFF, 0xDB, 0x00, 0x43, 0x00});
-  for (int i = 0; i < 64; ++i) out.push_back(1);
-  Put(out, {0xFF, 0xC0, 0x00, 0x11, 0x08, int(height >> 8), int(height & 0xFF), int(width >> 8), int(width & 0xFF), 3,
-            1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
-  // One DC and one AC table with a single one-bit code each.
-  for (int table : {0x00, 0x10}) {
-    Put(out, {0xFF, 0xC4, 0x00, 0x14, table, 1});
-    for (int i = 0; i < 15; ++i) out.push_back(0);
-    out.push_back(0);
-  }
-  Put(out, {0xFF, 0xDA, 0x00, 0x0C, 3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0});
-  for (int i = 0; i < 64; ++i) out.push_back(0);
-  Put(out, {0xFF, 0xD9});
-  return out;
-}
-
 // AddressSanitizer keeps one shadow byte for every eight bytes allocated, touched or not: where
 // it runs, a picture within the decode budget costs up to that much on top.
 #if defined(__SANITIZE_ADDRESS__)
@@ -172,13 +134,16 @@ TEST(ReliabilityHostileFiles, DecompressionBombsAreRefusedWithLittleMemory) {
   const Case cases[] = {
       {"PNG 100000 x 100000", PngClaiming(100000, 100000), false},
       {"PNG 60000 x 60000", PngClaiming(60000, 60000), false},
+      {"PNG 15000 x 15000 in a few bytes of image data", PngClaiming(15000, 15000), false},
       {"PNG ending in the start of a 1 GiB chunk", PngEndingInAChunkClaiming(0x40000039), false},
       {"GIF 65535 x 65535", GifClaiming(65535, 65535, 0, 0, 65535, 65535), false},
       {"GIF frame far off a small screen", GifClaiming(13, 7, 0, 61696, 3328, 1792), true},
       {"TIFF 100000 x 100000", TiffClaiming(100000, 100000), false},
       {"TIFF 60000 x 60000", TiffClaiming(60000, 60000), false},
       {"TIFF of compressed strips claiming 1793 x 47879", TiffRgbaClaiming(1793, 47879), true},
-      {"JPEG 65535 x 65535", JpegClaiming(65535, 65535), false},
+      {"JPEG 65535 x 65535", hostile::JpegHeaderOnly(65535, 65535), false},
+      {"JPEG 18000 x 18000 in a few hundred bytes", hostile::JpegHeaderOnly(18000, 18000), false},
+      {"progressive JPEG 16000 x 16000 of 500 near-empty scans", hostile::JpegOfManyScans(16000, 16000, 500), false},
   };
   std::string folder = (fs::temp_directory_path() / "pictora-bombs-XXXXXX").string();
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);

@@ -38,7 +38,7 @@ Status CreateBitmapFromFile(const char* path, std::unique_ptr<Bitmap>* out);
 Status CreateBitmapFromMemory(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 
 // Whether CreateBitmapFromFile would decode the file, for a search that keeps no picture. For a
-// format with a cheaper check (JPEG: the picture not built) the status is that check's, with
+// format with a cheaper check (JPEG, PNG, ICO: the picture not built) the status is that check's, with
 // *out left empty; for the others the file is decoded in full and *out receives the picture
 // exactly as CreateBitmapFromFile gives it. Either way the status is the one
 // CreateBitmapFromFile gives, except where that would run out of memory for the picture.

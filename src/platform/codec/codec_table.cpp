@@ -31,9 +31,9 @@ const CodecTableEntry kTable[] = {
     {kClsidTiffDecoder, kClsidTiffEncoder, kImageFormatTIFF, u"Pictora TIFF Codec", u"TIFF", u"*.TIF;*.TIFF",
      u"image/tiff", 2, 4, kTiffSig, kTiffMask, IsTiff, DecodeTiff, EncodeTiff},
     {kClsidPngDecoder, kClsidPngEncoder, kImageFormatPNG, u"Pictora PNG Codec", u"PNG", u"*.PNG", u"image/png", 1,
-     8, kPngSig, kPngMask, IsPng, DecodePng, EncodePng},
+     8, kPngSig, kPngMask, IsPng, DecodePng, EncodePng, ProbePng},
     {kClsidIcoDecoder, kGuidNull, kImageFormatIcon, u"Pictora ICO Codec", u"ICO", u"*.ICO", u"image/x-icon", 1, 4,
-     kIcoSig, kIcoMask, IsIco, DecodeIco, nullptr},
+     kIcoSig, kIcoMask, IsIco, DecodeIco, nullptr, ProbeIco},
     {kClsidWebpDecoder, kClsidWebpEncoder, kImageFormatWEBP, u"Pictora WEBP Codec", u"WEBP", u"*.WEBP",
      u"image/webp", 1, 12, kWebpSig, kWebpMask, IsWebp, DecodeWebp, EncodeWebp},
 };
