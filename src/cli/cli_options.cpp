@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "engine/memory_budget.h"
+#include "platform/shell/ui_text.h"
+
 namespace {
 
 bool ParseInt(const std::string& text, long min, long max, int* out) {
@@ -49,7 +52,15 @@ bool ParsePoint(const std::string& text, int* x, int* y) {
 
 // Options that take a value, and those that do not.
 constexpr std::string_view kValued[] = {"text", "image", "font", "size", "color", "anchor", "at",
-                                        "angle", "transparency", "jobs"};
+                                        "angle", "transparency", "jobs", "memory"};
+
+constexpr shell::UiText kMemoryValueText{"如 2G 或 512M 的大小", "a size such as 2G or 512M"};
+constexpr shell::UiText kMemoryHelpText{
+    "  --memory SIZE          一次运行同时用于图片的内存上限（如 2G、512M；\n"
+    "                         默认：可用内存的一半，至少 1 GiB）\n",
+    "  --memory SIZE          memory a run may hold for its pictures at once, such as\n"
+    "                         2G or 512M (default: half the available memory, at least\n"
+    "                         1 GiB)\n"};
 constexpr std::string_view kFlags[] = {"bold", "italic", "underline", "strikeout", "tile",
                                        "create-target", "quiet", "open", "help", "version"};
 
@@ -91,6 +102,8 @@ bool Apply(const std::string& name, const std::string& value, CliOptions* o, std
     if (!ParseInt(value, 0, 100, &o->transparency)) return bad("0 to 100");
   } else if (name == "jobs") {
     if (!ParseInt(value, 1, 1024, &o->jobs)) return bad("1 to 1024");
+  } else if (name == "memory") {
+    if (!ParseMemorySize(value, &o->memory_bytes)) return bad(kMemoryValueText.Get());
   } else if (name == "bold") {
     o->bold = true;
   } else if (name == "italic") {
@@ -221,7 +234,7 @@ Placement:
 Run:
   --create-target        create TARGET_DIR (and its parents) when missing
   --jobs N               files stamped in parallel (default: online cores)
-  --open                 open TARGET_DIR in the file manager when done
+)" + std::string(kMemoryHelpText.Get()) + R"(  --open                 open TARGET_DIR in the file manager when done
   --quiet                print nothing but errors
   --help, --version
 

@@ -49,6 +49,7 @@ void ApplyCliOptions(const CliOptions& options, StampSettings* settings) {
   settings->OpenTargetWhenDone = options.open_when_done ? 1 : 0;
   settings->RescanEveryRun = 1;
   settings->TextColor = options.color;
+  settings->MemoryBudgetBytes = options.memory_bytes;
 
   // The font as the window's font dialog would hand it over: the point size for the screen at
   // 96 dpi, then the style fields.

@@ -17,7 +17,8 @@ namespace {
 // calling thread for every candidate in order, as soon as its answer is known; once `stop` says
 // so, no further candidate is begun and no further one accepted.
 template <typename Accept, typename Stop>
-bool TryInParallel(const std::vector<std::string>& paths, int jobs, Accept accept, Stop stop) {
+bool TryInParallel(const std::vector<std::string>& paths, const std::vector<std::string>& names, const RunJobs& jobs,
+                   Accept accept, Stop stop) {
   enum Answer : unsigned char { kPending, kImage, kNotImage };
   std::vector<Answer> answers(paths.size(), kPending);
   std::mutex mutex;
@@ -27,6 +28,7 @@ bool TryInParallel(const std::vector<std::string>& paths, int jobs, Accept accep
   const auto work = [&] {
     CRasterImage trial;
     for (std::size_t i = next++; i < paths.size() && !stopping; i = next++) {
+      const BudgetReservation reserved(jobs.Budget, jobs.Budget != nullptr && jobs.FileCost ? jobs.FileCost(names[i]) : 0);
       const bool image = SUCCEEDED(trial.CheckLoad(paths[i].c_str()));
       {
         std::lock_guard<std::mutex> lock(mutex);
@@ -36,7 +38,7 @@ bool TryInParallel(const std::vector<std::string>& paths, int jobs, Accept accep
     }
   };
   std::vector<std::jthread> workers;
-  for (int j = 0; j < jobs; ++j) {
+  for (int j = 0; j < jobs.Count; ++j) {
     try {
       workers.emplace_back(work);
     } catch (...) {
@@ -62,7 +64,7 @@ bool TryInParallel(const std::vector<std::string>& paths, int jobs, Accept accep
 
 }  // namespace
 
-bool ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
+bool ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs) {
   bool whole = true;
   window.SetItemText(kIdScanCaption, kScanningCaption);
   state.FoundCount = 0;
@@ -88,7 +90,7 @@ bool ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindo
       if (IsPartialFileName(entry.name)) continue;
       candidates.push_back(&entry);
     }
-    if (jobs <= 1 || candidates.size() <= 1) {
+    if (jobs.Count <= 1 || candidates.size() <= 1) {
       CRasterImage trial;
       for (const shell::FolderEntry* entry : candidates) {
         if (window.StopRequested()) {
@@ -101,11 +103,15 @@ bool ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindo
         list(entry->name);
       }
     } else {
-      std::vector<std::string> paths;
+      std::vector<std::string> paths, names;
       paths.reserve(candidates.size());
-      for (const shell::FolderEntry* entry : candidates) paths.push_back(SourcePathOf(settings.SourceFolder, entry->name));
+      names.reserve(candidates.size());
+      for (const shell::FolderEntry* entry : candidates) {
+        paths.push_back(SourcePathOf(settings.SourceFolder, entry->name));
+        names.push_back(entry->name);
+      }
       whole = TryInParallel(
-          paths, jobs, [&](std::size_t i, bool image) { if (image) list(candidates[i]->name); },
+          paths, names, jobs, [&](std::size_t i, bool image) { if (image) list(candidates[i]->name); },
           [&] { return window.StopRequested(); });
     }
   }

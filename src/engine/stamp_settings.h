@@ -2,6 +2,7 @@
 // of the program; the engine works on a reference to it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/gdi/font.h"
@@ -25,4 +26,7 @@ struct StampSettings {
   int PlacementMode = 0;             // 0 anchor cell, 1 exact position, 2 tiled
   int OpenTargetWhenDone = 1;
   int RescanEveryRun = 0;
+  // Bytes a run may hold for its pictures at once, shared by all its jobs (see MemoryBudget);
+  // 0: DefaultMemoryBudget(). With one job at a time it changes nothing.
+  std::uint64_t MemoryBudgetBytes = 0;
 };

@@ -187,8 +187,9 @@ struct Input {
   Bytes bytes;
 };
 
-// Decodes every input in a child with a time limit. The child notes the index of the input it
-// starts on in memory shared with the parent, so that a crash or a hang names the input.
+// Decodes every input in a child with a time limit, and reads its header as a file (the header
+// read goes by the file itself). The child notes the index of the input it starts on in memory
+// shared with the parent, so that a crash or a hang names the input.
 void DecodeAllInChild(const std::vector<Input>& inputs) {
   void* shared = ::mmap(nullptr, sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(shared, MAP_FAILED);
@@ -196,8 +197,15 @@ void DecodeAllInChild(const std::vector<Input>& inputs) {
   *current = UINT32_MAX;
   const ChildOutcome outcome = RunInChild(
       [&] {
+        const int file = ::memfd_create("hostile", MFD_CLOEXEC);
+        const std::string path = "/proc/self/fd/" + std::to_string(file);
         for (std::uint32_t i = 0; i < inputs.size(); ++i) {
           *current = i;
+          if (::ftruncate(file, 0) == 0 &&
+              ::pwrite(file, inputs[i].bytes.data(), inputs[i].bytes.size(), 0) == static_cast<ssize_t>(inputs[i].bytes.size())) {
+            codec::ImageHeader header;
+            codec::ReadImageHeader(path.c_str(), &header);
+          }
           std::unique_ptr<codec::Bitmap> bitmap;
           if (codec::CreateBitmapFromMemory(inputs[i].bytes.data(), inputs[i].bytes.size(), &bitmap) != codec::Status::Ok)
             continue;

@@ -46,6 +46,30 @@ Status CheckBitmapFile(const char* path, std::unique_ptr<Bitmap>* out);
 // The same from bytes in memory.
 Status CheckBitmapFromMemory(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 
+// What a file's header says of the picture CreateBitmapFromFile would give, read without
+// decoding (a few small reads of the file), so that memory can be set aside before the decode.
+struct ImageHeader {
+  std::uint32_t Width = 0;   // as stored: a picture turned upright may have the two exchanged
+  std::uint32_t Height = 0;
+  PixelFormat Format = kPixelFormatUndefined;  // the decoded picture's format (where the file
+                                               // leaves it open, the larger one)
+  std::uint32_t BytesPerPixel = 0;  // of Format, whole bytes (an indexed picture: 1)
+  int Orientation = 1;              // 2-8 when the picture is turned upright after decoding
+  // Memory the decode takes beside the picture, at its largest: the file's bytes where the
+  // decoder reads them whole, a progressive JPEG's coefficients, libtiff's raster, a canvas.
+  std::uint64_t WorkBytes = 0;
+  // Whether CheckBitmapFile answers without the picture (it then takes about WorkBytes, less
+  // the file's bytes for a file it reads as it goes).
+  bool CheckedWithoutPicture = false;
+  // Memory CheckBitmapFile takes at its largest.
+  std::uint64_t CheckBytes = 0;
+};
+
+// Reads the header of the file at `path` into *out. FileNotFound / AccessDenied when it cannot be
+// opened, UnknownImageFormat when no decoder takes its content, GenericError when its header is
+// damaged (the decode would fail too). The answer says nothing of whether the rest decodes.
+Status ReadImageHeader(const char* path, ImageHeader* out);
+
 // --- Pixel access -----------------------------------------------------------------------------
 struct Rect {
   int X = 0, Y = 0, Width = 0, Height = 0;
