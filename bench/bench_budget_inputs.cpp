@@ -1,6 +1,6 @@
 // Writes the pictures bench/budget.sh runs pictora-cli on: an 18000 x 18000 JPEG that is only a
 // header and 64 bytes of scan (its claim refused at the header), and a real 18000 x 18000 JPEG of
-// one flat grey (1.9 MB of file, 972 MB decoded).
+// one flat grey (5 MB of file, 972 MB decoded).
 //
 //   build/bench/bench_budget_inputs FOLDER
 #include <cstdio>

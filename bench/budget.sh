@@ -3,8 +3,8 @@
 # 15 copies of one picture, with the default budget and with --memory, measured with
 # /usr/bin/time. Three sets: an 18000 x 18000 JPEG that is only its header (refused at the
 # header: it is never decoded), the 5640 x 3172 photograph of Debian's mate-backgrounds (a 16 MB
-# progressive JPEG, 18 megapixels), and a real 18000 x 18000 JPEG of one flat grey (972 MB
-# decoded).
+# progressive JPEG, 18 megapixels), and a real 18000 x 18000 JPEG of one flat grey (5 MB of
+# file, 972 MB decoded).
 #
 #   bash bench/budget.sh [BUILD_FOLDER]
 set -euo pipefail

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "cli/interrupts.h"
-
 #include "platform/shell/shell.h"
 
 namespace {

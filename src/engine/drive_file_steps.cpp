@@ -109,5 +109,5 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
     }
     report(*names[i], outcome);
   }
-  // The workers have run out of files and are joined as they go.
+  // The workers have run out of files; they are joined as `workers` goes.
 }

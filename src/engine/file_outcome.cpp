@@ -13,7 +13,8 @@ constexpr shell::UiText kNoMemoryText{"内存不足", "not enough memory"};
 constexpr shell::UiText kNoEncoderText{"没有适合其扩展名的编码器", "no encoder for its extension"};
 constexpr shell::UiText kNameTooLongText{"加上前缀后文件名过长", "name too long for the prefix"};
 constexpr shell::UiText kWriteFailedText{"写入失败", "write failed"};
-constexpr shell::UiText kReplacedText{"写入期间临时文件被替换", "its temporary file was replaced while being written"};
+constexpr shell::UiText kReplacedText{"写入期间临时文件被替换",
+                                      "its temporary file was replaced while being written"};
 
 std::string SystemErrorText(int error) {
   char buffer[256];

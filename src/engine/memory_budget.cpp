@@ -15,7 +15,6 @@ std::uint64_t MemoryBudget::Reserve(std::uint64_t bytes) {
   const std::uint64_t taken = std::min(bytes, total_ - aside_);
   freed_.wait(lock, [&] { return serving_ == ticket && reserved_ + taken <= total_ - aside_; });
   reserved_ += taken;
-  peak_ = std::max(peak_, reserved_);
   ++serving_;
   lock.unlock();
   freed_.notify_all();  // the next request may fit too
@@ -33,11 +32,6 @@ void MemoryBudget::Release(std::uint64_t bytes) {
 void MemoryBudget::SetAside(std::uint64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   aside_ = std::min(bytes, total_ / 2);
-}
-
-std::uint64_t MemoryBudget::PeakReserved() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return peak_;
 }
 
 std::uint64_t DefaultMemoryBudget() {

@@ -28,16 +28,12 @@ class MemoryBudget {
   // reserved. SetAside(0) gives it back.
   void SetAside(std::uint64_t bytes);
 
-  // The most that was reserved at once so far (for tests and benchmarks).
-  std::uint64_t PeakReserved() const;
-
  private:
   const std::uint64_t total_;
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::condition_variable freed_;
   std::uint64_t aside_ = 0;
   std::uint64_t reserved_ = 0;
-  std::uint64_t peak_ = 0;
   std::uint64_t next_ticket_ = 0;   // the ticket the next request gets
   std::uint64_t serving_ = 0;       // the ticket whose turn it is
 };

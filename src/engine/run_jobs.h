@@ -9,8 +9,9 @@
 #include "engine/memory_budget.h"
 
 struct RunJobs {
-  // A plain count of jobs, without a budget: every file is begun as soon as a job is free.
-  RunJobs(int count = 1) : Count(count) {}  // NOLINT: a count stands for the jobs it names
+  // A plain count of jobs, without a budget: every file is begun as soon as a job is free. Not
+  // explicit, so that a count can be given wherever jobs are asked for.
+  RunJobs(int count = 1) : Count(count) {}
 
   int Count = 1;
   // The run's budget; null: none. Only consulted with more than one job: one job at a time is

@@ -1,11 +1,11 @@
 #include "engine/run_stamping.h"
 
 #include "engine/check_inputs.h"
+#include "engine/memory_budget.h"
 #include "engine/per_file_steps.h"
+#include "engine/run_jobs.h"
 #include "engine/scan_source_folder.h"
 #include "engine/stamp_pass.h"
-#include "engine/memory_budget.h"
-#include "engine/run_jobs.h"
 #include "image/codec_session.h"
 #include "image/load_cost.h"
 #include "image/partial_files.h"
@@ -66,7 +66,8 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   // What a killed run left in the target: partial files nobody holds any more.
   RemoveStalePartialFiles(settings.TargetFolder);
   // Every job holds the overlay picture, and the layer's turned copy of it, for the whole pass.
-  if (settings.OverlayKind != 0) stamping.JobCost = 2 * EstimateLoadCost(settings.OverlayImagePath.c_str()).Picture;
+  if (settings.OverlayKind != 0)
+    stamping.JobCost = 2 * EstimateLoadCost(settings.OverlayImagePath.c_str()).Picture;
   const int completed = RunRenderer(settings, state, window, stamping);
   codecs.Release();
   if (completed != 0 && !window.StopRequested()) {

@@ -28,7 +28,8 @@ bool TryInParallel(const std::vector<std::string>& paths, const std::vector<std:
   const auto work = [&] {
     CRasterImage trial;
     for (std::size_t i = next++; i < paths.size() && !stopping; i = next++) {
-      const BudgetReservation reserved(jobs.Budget, jobs.Budget != nullptr && jobs.FileCost ? jobs.FileCost(names[i]) : 0);
+      const BudgetReservation reserved(jobs.Budget,
+                                       jobs.Budget != nullptr && jobs.FileCost ? jobs.FileCost(names[i]) : 0);
       const bool image = SUCCEEDED(trial.CheckLoad(paths[i].c_str()));
       {
         std::lock_guard<std::mutex> lock(mutex);

@@ -15,15 +15,20 @@ inline constexpr const char* kOverlayUnreadableText = "无法打开水印图片�
 inline constexpr const char* kInputWarningCaption = "Stampora - 警告";
 
 // Text once per image, at the placement; returns 1.
-int StampSingleText(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs = 1);
+int StampSingleText(const StampSettings& settings, RunState& state, StampWindow& window,
+                    const RunJobs& jobs = 1);
 // Text repeated as a grid of turned copies over each image; returns 1.
-int StampTiledText(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs = 1);
+int StampTiledText(const StampSettings& settings, RunState& state, StampWindow& window,
+                   const RunJobs& jobs = 1);
 // The overlay picture once per image, at the placement; returns 1, or 0 (after the message, with
 // the focus on 1020, nothing read or written) when the overlay picture does not decode.
-int StampSingleImage(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs = 1);
+int StampSingleImage(const StampSettings& settings, RunState& state, StampWindow& window,
+                     const RunJobs& jobs = 1);
 // The overlay picture as a grid of turned copies over each image; returns 1, or 0 as above.
-int StampTiledImage(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs = 1);
+int StampTiledImage(const StampSettings& settings, RunState& state, StampWindow& window,
+                    const RunJobs& jobs = 1);
 
 // Calls the renderer for OverlayKind (0 text, else picture) and PlacementMode (2 tiled, else
 // single) and returns its result.
-int RunRenderer(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs = 1);
+int RunRenderer(const StampSettings& settings, RunState& state, StampWindow& window,
+                const RunJobs& jobs = 1);

@@ -18,14 +18,16 @@ HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFail
   if (!CodecSession::Start()) return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
 
   std::uint32_t count = 0, size = 0;
-  if (codec::GetImageEncodersSize(&count, &size) != codec::Status::Ok) return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
+  if (codec::GetImageEncodersSize(&count, &size) != codec::Status::Ok)
+    return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
   if (static_cast<std::uint64_t>(count) * sizeof(codec::ImageCodecInfo) > size)
     return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
   // Array new of bytes gives storage aligned for the records that the list starts with.
   std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
   if (!block) return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
   codec::ImageCodecInfo* encoders = reinterpret_cast<codec::ImageCodecInfo*>(block.get());
-  if (codec::GetImageEncoders(count, size, encoders) != codec::Status::Ok) return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
+  if (codec::GetImageEncoders(count, size, encoders) != codec::Status::Ok)
+    return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
 
   if (path == nullptr) return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
   codec::Guid clsid;

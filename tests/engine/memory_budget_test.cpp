@@ -44,7 +44,6 @@ TEST(MemoryBudget, JobsNeverHoldMoreThanTheBudgetAndALargeRequestRunsAlone) {
   }
   for (std::thread& job : jobs) job.join();
   EXPECT_LE(most.load(), kTotal);
-  EXPECT_LE(budget.PeakReserved(), kTotal);
   EXPECT_FALSE(shared_with_large.load());
 }
 

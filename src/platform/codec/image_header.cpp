@@ -38,7 +38,8 @@ class FileBytes {
   }
   // Up to `count` bytes at `offset`, fewer at the end of the file.
   std::vector<std::uint8_t> Prefix(std::uint64_t offset, std::size_t count) const {
-    const std::size_t have = offset >= size_ ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+    const std::size_t have =
+        offset >= size_ ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
     std::vector<std::uint8_t> bytes(have);
     if (!Read(offset, bytes.data(), have)) bytes.clear();
     return bytes;
@@ -111,7 +112,10 @@ Status JpegHeader(const FileBytes& file, ImageHeader* out) {
       const bool multiscan = file.Read(at + 4, &count, 1) && count < components;
       if ((progressive || multiscan) && components <= 4) {
         int max_h = 1, max_v = 1;
-        for (int c = 0; c < components; ++c) max_h = std::max<int>(max_h, sampling[c][0]), max_v = std::max<int>(max_v, sampling[c][1]);
+        for (int c = 0; c < components; ++c) {
+          max_h = std::max<int>(max_h, sampling[c][0]);
+          max_v = std::max<int>(max_v, sampling[c][1]);
+        }
         for (int c = 0; c < components; ++c) {
           const std::uint64_t w = (std::uint64_t{out->Width} * sampling[c][0] + max_h * 8 - 1) / (max_h * 8);
           const std::uint64_t h = (std::uint64_t{out->Height} * sampling[c][1] + max_v * 8 - 1) / (max_v * 8);
