@@ -11,12 +11,12 @@ _pictora_cli() {
       local IFS=$'\n'
       COMPREPLY=($(compgen -W "$(fc-list : family 2>/dev/null | cut -d, -f1 | sort -u)" -- "$cur"))
       return ;;
-    --text|--size|--color|--at|--angle|--transparency|--jobs|--margin|--outline|--shadow) return ;;
+    --text|--size|--color|--at|--angle|--transparency|--jobs|--memory|--margin|--outline|--shadow) return ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "--text --image --font --size --bold --italic --underline --strikeout
       --color --anchor --at --tile --angle --transparency --margin --outline --shadow
-      --create-target --jobs --open --quiet --help --version" -- "$cur"))
+      --create-target --jobs --memory --open --quiet --help --version" -- "$cur"))
     return
   fi
   _filedir -d 2>/dev/null || COMPREPLY=($(compgen -d -- "$cur"))

@@ -1,6 +1,7 @@
 // Pictora's entry: the locale's character set for narrow text, then the framework's start-up,
 // which runs the application object's InitInstance. No command line is read.
 #include <clocale>
+#include <csignal>
 
 #include "app/stamper_app.h"
 
@@ -9,5 +10,8 @@ CStamperApp theApp;
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // Under a file-size limit a write past it fails with EFBIG, and only that file fails, instead
+  // of the signal ending the program in the middle of a run.
+  std::signal(SIGXFSZ, SIG_IGN);
   return AfxWinMain(argc, argv);
 }

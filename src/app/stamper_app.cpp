@@ -1,5 +1,8 @@
 #include "app/stamper_app.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/shell/single_instance.h"
 #include "ui/raise_server.h"
 #include "ui/stamper_dlg.h"
@@ -7,6 +10,18 @@
 CStamperApp::CStamperApp() = default;
 
 CStamperApp::~CStamperApp() = default;
+
+bool CStamperApp::RaiseRunningInstance(shell::SingleInstance& instance) const {
+  // Taking the lock was the one decision between two starts; the holder may not serve its
+  // socket yet (it is still making its window), so the request is tried again for a while. Should
+  // the holder end meanwhile, the lock is ours and this start goes on as the first.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RaiseWaitMs);
+  for (;;) {
+    if (AskRunningInstanceToRaise(instance.SocketPath())) return true;
+    if (instance.TryAgain() || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 BOOL CStamperApp::InitInstance() {
   CWinApp::InitInstance();
@@ -19,9 +34,12 @@ BOOL CStamperApp::InitInstance() {
       AfxMessageBox(kStartupErrorText.Get(), 0);
       return FALSE;
     case shell::SingleInstance::Outcome::kAlreadyRunning:
-      if (AskRunningInstanceToRaise(instance.SocketPath())) return FALSE;
-      // Nobody serves the socket: go on as a first instance, without the lock.
+      if (RaiseRunningInstance(instance)) return FALSE;
+      // Nobody served the socket in time, or the holder ended: go on as a first instance (with
+      // the lock when the holder let go of it).
       break;
+    case shell::SingleInstance::Outcome::kUnavailable:
+      // No private folder can be had: the window runs without the marker.
     case shell::SingleInstance::Outcome::kFirst:
       break;
   }

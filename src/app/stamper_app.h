@@ -10,15 +10,27 @@ inline constexpr shell::UiText kStartupErrorText{
     "The program met an unexpected error. Please contact the author.\nError code: 01"};
 inline constexpr const char* kRegistryKey = "应用程序向导生成的本地应用程序";
 
+namespace shell { class SingleInstance; }
+
 class CStamperApp : public CWinApp {
  public:
   CStamperApp();
   ~CStamperApp() override;
 
   // Takes the instance lock "brivolt". When another instance holds it, asks that instance's
-  // window to restore and raise itself and ends silently; when nobody answers (that instance is
-  // still starting or already closing) it goes on as a first instance. When the lock cannot be
-  // made at all it shows the start-up error. Otherwise it runs CStamperDlg until it closes.
-  // Always FALSE: the framework then ends without a message loop of its own.
+  // window to restore and raise itself and ends silently, waiting up to RaiseWaitMs for a
+  // holder that is still making its window; when nobody answers by then (or that instance is
+  // closing) it goes on as a first instance. When no private runtime folder can be had it runs
+  // the window without the marker; only when the lock file cannot be made in that folder does
+  // it show the start-up error. Otherwise it runs CStamperDlg until it closes. Always FALSE:
+  // the framework then ends without a message loop of its own.
   BOOL InitInstance() override;
+
+  // How long a second start waits for the running instance's socket, in milliseconds.
+  int RaiseWaitMs = 5000;
+
+ private:
+  // Asks the holder of `instance`'s lock to raise its window until it answers (true), the lock
+  // becomes free (false, `instance` now holding it) or RaiseWaitMs have passed (false).
+  bool RaiseRunningInstance(shell::SingleInstance& instance) const;
 };

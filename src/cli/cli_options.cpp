@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/cli_texts.h"
+#include "engine/memory_budget.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ bool ParseShadow(const std::string& text, CliOptions* o) {
 
 // Options that take a value, and those that do not.
 constexpr std::string_view kValued[] = {"text", "image", "font", "size", "color", "anchor", "at",
-                                        "angle", "transparency", "jobs", "margin", "outline", "shadow"};
+                                        "angle", "transparency", "jobs", "memory", "margin", "outline",
+                                        "shadow"};
 constexpr std::string_view kFlags[] = {"bold", "italic", "underline", "strikeout", "tile",
                                        "create-target", "quiet", "open", "help", "version"};
 
@@ -142,6 +144,8 @@ bool Apply(const std::string& name, const std::string& value, CliOptions* o, std
     if (!ParseInt(value, 0, 100, &o->transparency)) return bad(kNeedTransparency);
   } else if (name == "jobs") {
     if (!ParseInt(value, 1, 1024, &o->jobs)) return bad(kNeedJobs);
+  } else if (name == "memory") {
+    if (!ParseMemorySize(value, &o->memory_bytes)) return bad(kNeedMemory);
   } else if (name == "bold") {
     o->bold = true;
   } else if (name == "italic") {

@@ -1,6 +1,7 @@
 // Command-line options of pictora-cli: parsing argv into the settings of one batch.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct CliOptions {
   int transparency = 60;
   bool create_target = false;
   int jobs = 0;                    // 0: the number of online cores
+  std::uint64_t memory_bytes = 0;  // --memory; 0: the engine's default budget
   bool quiet = false;
   bool open_when_done = false;
   bool show_help = false;

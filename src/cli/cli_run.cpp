@@ -60,6 +60,7 @@ void ApplyCliOptions(const CliOptions& options, StampSettings* settings) {
   settings->ShadowY = options.shadow_y;
   settings->ShadowBlur = options.shadow_blur;
   settings->ShadowColor = options.shadow_color;
+  settings->MemoryBudgetBytes = options.memory_bytes;
 
   // The font as the window's font dialog would hand it over: the point size for the screen at
   // 96 dpi, then the style fields.

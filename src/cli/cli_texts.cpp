@@ -2,7 +2,7 @@
 
 std::vector<shell::UiText> CliTexts() {
   return {kCliUsage,   kBadValue,     kNeedFaceName, kNeedPoints,      kNeedColor,    kNeedAnchor,
-          kNeedPoint,  kNeedDegrees, kNeedSizePercent, kNeedMarginPercent, kNeedMargin, kNeedOutline, kNeedShadow,  kNeedTransparency, kNeedJobs,    kUnknownOption, kNeedsValue,
+          kNeedPoint,  kNeedDegrees, kNeedSizePercent, kNeedMarginPercent, kNeedMargin, kNeedOutline, kNeedShadow,  kNeedTransparency, kNeedJobs, kNeedMemory,    kUnknownOption, kNeedsValue,
           kTakesNoValue, kOneOverlay, kAtOrTile,     kTwoFolders,      kTryHelp,      kAngleNotApplied,
           kSummary,    kProgressLine, kTargetMissing, kCannotOpenFolder};
 }

@@ -42,6 +42,8 @@ Text_<文件名> 或 Image_<文件名> 存入 TARGET_DIR。
 运行：
   --create-target        TARGET_DIR 不存在时新建它（及缺少的上级文件夹）
   --jobs N               同时处理的文件数（默认：在线的处理器核数）
+  --memory SIZE          一次运行同时用于图片的内存上限（如 2G、512M；
+                         默认：可用内存的一半，至少 1 GiB）
   --open                 完成后在文件管理器中打开 TARGET_DIR
   --quiet                只输出错误
   --help, --version      显示本帮助或版本
@@ -81,6 +83,9 @@ Placement:
 Run:
   --create-target        create TARGET_DIR (and its parents) when missing
   --jobs N               files stamped in parallel (default: online cores)
+  --memory SIZE          memory a run may hold for its pictures at once, such as
+                         2G or 512M (default: half the available memory, at least
+                         1 GiB)
   --open                 open TARGET_DIR in the file manager when done
   --quiet                print nothing but errors
   --help, --version      show this help or the version
@@ -106,6 +111,7 @@ inline constexpr shell::UiText kNeedPoint{"以像素计的 X,Y", "X,Y in pixels"
 inline constexpr shell::UiText kNeedDegrees{"角度", "degrees"};
 inline constexpr shell::UiText kNeedTransparency{"0 到 100", "0 to 100"};
 inline constexpr shell::UiText kNeedJobs{"1 到 1024", "1 to 1024"};
+inline constexpr shell::UiText kNeedMemory{"如 2G 或 512M 的大小", "a size such as 2G or 512M"};
 inline constexpr shell::UiText kUnknownOption{"未知选项 '%s'", "unknown option '%s'"};
 inline constexpr shell::UiText kNeedsValue{"选项 --%s 需要一个值", "option --%s needs a value"};
 inline constexpr shell::UiText kTakesNoValue{"选项 --%s 不带值", "option --%s takes no value"};

@@ -5,6 +5,7 @@
 #include "cli/cli_texts.h"
 #include "engine/check_inputs.h"
 #include "engine/run_stamping.h"
+#include "cli/interrupts.h"
 #include "platform/shell/shell.h"
 
 namespace {
@@ -75,6 +76,14 @@ int TerminalWindow::MessageBox(const std::string& text, const std::string& capti
   std::fprintf(err_, "%s: %s\n", caption.empty() ? "pictora-cli" : caption.c_str(), text.c_str());
   rejected_ = true;
   return kIdOk;
+}
+
+bool TerminalWindow::StopRequested() { return InterruptSignal() != 0; }
+
+void TerminalWindow::FileFinished(const std::string& name, const FileOutcome& outcome) {
+  if (outcome.Stamped()) return;
+  FinishProgress();
+  std::fprintf(err_, "%s: %s\n", name.c_str(), FailureReason(outcome).c_str());
 }
 
 void TerminalWindow::OpenFolder(const std::string& folder) {

@@ -14,7 +14,7 @@ class TerminalWindow : public StampWindow {
  public:
   struct Settings {
     bool show_progress = false;   // draw the bar (standard error is a terminal and not --quiet)
-    bool quiet = false;           // print nothing but errors
+    bool quiet = false;           // print nothing but errors (the failed files among them)
     bool create_target = false;   // answer Yes to the target-folder question
     bool open_when_done = false;
     bool angle_edit_enabled = true;  // mirrors the window's rule for the chosen placement
@@ -32,6 +32,10 @@ class TerminalWindow : public StampWindow {
   bool IsAngleEditEnabled() override { return settings_.angle_edit_enabled; }
   void OpenFolder(const std::string& folder) override;
   int StampJobs() override { return settings_.jobs; }
+  // True once an interrupt came (see interrupts.h).
+  bool StopRequested() override;
+  // A failed file is named on standard error as "NAME: REASON", --quiet or not.
+  void FileFinished(const std::string& name, const FileOutcome& outcome) override;
 
   // True once the engine reported a problem that stops the run (an input check, the empty
   // folder, an overlay picture that does not open): the exit status is then 2.

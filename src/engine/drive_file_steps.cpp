@@ -29,7 +29,9 @@ FileOutcome RunStep(const FileStep& step, const std::string& name) {
     return step(name);
   } catch (...) {
     // Out of memory inside one file's work: that file fails, the pass goes on.
-    return FileOutcome{};
+    FileOutcome outcome;
+    outcome.Failure = FileFailure::kNoMemory;
+    return outcome;
   }
 }
 
@@ -38,55 +40,74 @@ FileOutcome RunStep(const FileStep& step, const std::string& name) {
 void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWindow& window) {
   const std::vector<const std::string*> names = ListedNames(state);
   int accumulator = 0;
-  const auto report = [&](const FileOutcome& outcome) {
+  const auto report = [&](const std::string& name, const FileOutcome& outcome) {
     state.ImageWidth = outcome.Width;
     state.ImageHeight = outcome.Height;
     CountSaveResult(outcome.Saved, state, window);
+    window.FileFinished(name, outcome);
     AdvanceProgress(accumulator, state, window);
+  };
+  const auto one_after_another = [&](const FileStep* step) {
+    for (const std::string* name : names) {
+      if (window.StopRequested()) return;
+      report(*name, step == nullptr ? FileOutcome{} : RunStep(*step, *name));
+    }
   };
 
   if (steps.size() <= 1) {
-    for (const std::string* name : names) report(steps.empty() ? FileOutcome{} : RunStep(steps[0], *name));
+    one_after_another(steps.empty() ? nullptr : &steps[0]);
     return;
   }
 
   // Workers take the next unclaimed file; the calling thread waits for the files in list order.
+  // Whether to stop is asked there, between files, and once before any is begun.
+  if (window.StopRequested()) return;
   std::vector<std::optional<FileOutcome>> results(names.size());
   std::mutex mutex;
   std::condition_variable finished;
   std::atomic<std::size_t> next{0};
-  {
-    std::vector<std::jthread> workers;
-    workers.reserve(steps.size());
-    const auto work = [&](const FileStep& step) {
-      for (std::size_t i = next++; i < names.size(); i = next++) {
-        const FileOutcome outcome = RunStep(step, *names[i]);
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          results[i] = outcome;
-        }
-        finished.notify_all();
+  std::atomic<bool> stopping{false};
+  const auto work = [&](const FileStep& step) {
+    while (!stopping) {
+      const std::size_t i = next++;
+      if (i >= names.size()) return;
+      const FileOutcome outcome = RunStep(step, *names[i]);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        results[i] = outcome;
       }
-    };
-    for (const FileStep& step : steps) {
-      try {
-        workers.emplace_back(work, std::cref(step));
-      } catch (...) {
-        break;  // the system gave no more threads: the ones started take every file
-      }
+      finished.notify_all();
     }
-    if (workers.empty()) {
-      for (const std::string* name : names) report(RunStep(steps[0], *name));
+  };
+  // Declared after everything the workers use, so that they are joined before it goes.
+  std::vector<std::jthread> workers;
+  workers.reserve(steps.size());
+  for (const FileStep& step : steps) {
+    try {
+      workers.emplace_back(work, std::cref(step));
+    } catch (...) {
+      break;  // the system gave no more threads: the ones started take every file
+    }
+  }
+  if (workers.empty()) {
+    one_after_another(&steps[0]);
+    return;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (window.StopRequested()) {
+      // No file is begun from now on; those begun already are finished and reported in order.
+      stopping = true;
+      for (std::jthread& worker : workers) worker.join();
+      for (; i < names.size() && results[i].has_value(); ++i) report(*names[i], *results[i]);
       return;
     }
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      FileOutcome outcome;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [&] { return results[i].has_value(); });
-        outcome = *results[i];
-      }
-      report(outcome);
+    FileOutcome outcome;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      finished.wait(lock, [&] { return results[i].has_value(); });
+      outcome = *results[i];
     }
-  }  // the workers have run out of files and are joined here
+    report(*names[i], outcome);
+  }
+  // The workers have run out of files; they are joined as `workers` goes.
 }

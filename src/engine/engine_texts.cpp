@@ -1,6 +1,7 @@
 #include "engine/engine_texts.h"
 
 #include "engine/check_inputs.h"
+#include "engine/file_outcome.h"
 #include "engine/run_stamping.h"
 #include "engine/scan_source_folder.h"
 #include "engine/stamp_pass.h"
@@ -9,5 +10,7 @@ std::vector<shell::UiText> EngineTexts() {
   return {kWarningCaption,     kTargetWarningCaption, kNoSource,        kBadSource,         kNoTarget,
           kTargetNotFolder,    kCreateTargetQuestion, kCannotCreateTarget, kNoOverlayImage, kBadOverlayImage,
           kNoOverlayText,      kOverlayUnreadableText, kInputWarningCaption, kScanningCaption, kTotalCaption,
-          kEmptyFolderText,    kEmptyFolderCaption,   kDoneOpenText,    kDoneText,          kDoneCaption};
+          kEmptyFolderText,    kEmptyFolderCaption,   kDoneOpenText,    kDoneText,          kDoneCaption,
+          kNotDecodedText,     kNoMemoryText,         kNoEncoderText,   kNameTooLongText,   kWriteFailedText,
+          kReplacedText};
 }

@@ -4,22 +4,19 @@
 // calling thread, in list order, so the window sees the same sequence whatever the job count.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/file_outcome.h"
+#include "engine/memory_budget.h"
+#include "engine/run_jobs.h"
 #include "engine/run_state.h"
 #include "engine/stamp_window.h"
 #include "image/hresult.h"
-
-// What stamping one file gave: the status of its save and the size of its decoded image (0 × 0
-// when it no longer decodes).
-struct FileOutcome {
-  HRESULT Saved = E_FAIL;
-  int Width = 0;
-  int Height = 0;
-};
 
 // Stamps the file of this bare name and saves it. Must not throw; a step that does counts as a
 // failed file.
@@ -32,26 +29,46 @@ std::vector<const std::string*> ListedNames(const RunState& state);
 // one per file.
 int PassJobs(int jobs, std::size_t file_count);
 
-// Runs the pass: for each listed file ImageWidth/ImageHeight
-// take its size, the save result is counted (labels 1054/1055) and the bar advances. With one
-// step everything runs on the calling thread, file after file; with more, each step runs on a
-// worker thread of its own while the calling thread reports finished files in list order.
+// Runs the pass: for each listed file ImageWidth/ImageHeight take its size, the save result is
+// counted (labels 1054/1055), the window hears of the file (FileFinished) and the bar advances.
+// With one step everything runs on the calling thread, file after file; with more, each step
+// runs on a worker thread of its own while the calling thread reports finished files in list
+// order. Before each next file the window is asked whether to stop (StopRequested).
 void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWindow& window);
 
 // A renderer's whole pass: `begin()` makes the objects of one job (the set-up, returning a
 // std::unique_ptr to them), one per job up to one per listed file; `stamp(pass, name)` is the
 // step for one file; the objects' destructors are the tear-down, after the last file. False,
 // with nothing stamped, when a set-up gives no objects (the overlay picture does not decode).
+// With a budget and more than one job, each file's step first reserves jobs.FileCost(name), and
+// the jobs' own objects are set aside for the pass: they may take at most half of the budget,
+// which bounds how many jobs are made (one at least).
 template <typename Begin, typename Stamp>
-bool RunPasses(int jobs, RunState& state, StampWindow& window, Begin begin, Stamp stamp) {
+bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin begin, Stamp stamp) {
   using Pass = typename decltype(begin())::element_type;
-  const int job_count = PassJobs(jobs, ListedNames(state).size());
+  int job_count = PassJobs(jobs.Count, ListedNames(state).size());
+  MemoryBudget* budget = job_count > 1 ? jobs.Budget : nullptr;
+  if (budget != nullptr && jobs.JobCost > 0) {
+    const std::uint64_t room = budget->Total() / 2 / jobs.JobCost;
+    job_count = static_cast<int>(std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(job_count)));
+    if (job_count == 1) budget = nullptr;
+  }
+  struct Aside {
+    MemoryBudget* budget;
+    ~Aside() {
+      if (budget != nullptr) budget->SetAside(0);
+    }
+  } aside{budget};
+  if (budget != nullptr) budget->SetAside(jobs.JobCost * static_cast<std::uint64_t>(job_count));
   std::vector<std::unique_ptr<Pass>> passes;
   std::vector<FileStep> steps;
   for (int i = 0; i < job_count; ++i) {
     passes.push_back(begin());
     if (!passes.back()) return false;
-    steps.push_back([pass = passes.back().get(), &stamp](const std::string& name) { return stamp(*pass, name); });
+    steps.push_back([pass = passes.back().get(), &stamp, &jobs, budget](const std::string& name) {
+      const BudgetReservation reserved(budget, budget != nullptr && jobs.FileCost ? jobs.FileCost(name) : 0);
+      return stamp(*pass, name);
+    });
   }
   DriveFileSteps(steps, state, window);
   return true;

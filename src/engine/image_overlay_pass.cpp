@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/bitmap_selection.h"
-#include "platform/codec/guid.h"
 #include "engine/per_file_steps.h"
 #include "engine/stamp_pass.h"
 
@@ -80,9 +79,12 @@ FileOutcome StampImageFile(ImageOverlayPass& pass, const std::string& name, cons
   outcome.Height = pass.FileImage.GetHeight();
   {
     BitmapSelection image(*pass.ImageDc, pass.FileImage);
-    if (image.Selected() && lay(pass, outcome.Width, outcome.Height)) {
-      outcome.Saved = pass.FileImage.Save(OutputPathOf(pass.TargetFolder, kPrefixImage, name).c_str(),
-                                          codec::kGuidNull);
+    if (image.Selected()) {
+      if (lay(pass, outcome.Width, outcome.Height)) {
+        SaveOutcome(pass.FileImage, OutputPathOf(pass.TargetFolder, kPrefixImage, name), outcome);
+      } else {
+        outcome.Failure = FileFailure::kNoMemory;  // the stamp picture for its size could not be made
+      }
     }
   }
   pass.FileImage.Destroy();

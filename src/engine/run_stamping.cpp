@@ -1,10 +1,14 @@
 #include "engine/run_stamping.h"
 
 #include "engine/check_inputs.h"
+#include "engine/memory_budget.h"
 #include "engine/per_file_steps.h"
+#include "engine/run_jobs.h"
 #include "engine/scan_source_folder.h"
 #include "engine/stamp_pass.h"
 #include "image/codec_session.h"
+#include "image/load_cost.h"
+#include "image/partial_files.h"
 
 void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) {
   if (!CheckInputs(settings, window)) return;
@@ -18,13 +22,38 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   // again between them; it is let go before the empty-folder warning or the closing message.
   CodecHold codecs;
 
+  // One budget for the whole run: each trial of the search and each file stamped reserves what
+  // its header says it will take.
+  MemoryBudget budget(settings.MemoryBudgetBytes != 0 ? settings.MemoryBudgetBytes : DefaultMemoryBudget());
+  const std::string& folder = settings.SourceFolder;
+  RunJobs search(window.StampJobs());
+  search.Budget = &budget;
+  search.FileCost = [&folder](const std::string& name) {
+    return EstimateLoadCost(SourcePathOf(folder, name).c_str()).Check;
+  };
+  RunJobs stamping(window.StampJobs());
+  stamping.Budget = &budget;
+  // The decoded file and a second picture of its size: the text copy of a text overlay, the
+  // encoder's working copy of a picture overlay.
+  stamping.FileCost = [&folder](const std::string& name) {
+    const LoadCost cost = EstimateLoadCost(SourcePathOf(folder, name).c_str());
+    return cost.Load + cost.Picture;
+  };
+
   // A list released by Exit (the window stayed open because its OK step refused) is never
   // walked: no list means scan again, whatever LastScannedFolder says.
   if (settings.SourceFolder != state.LastScannedFolder || settings.RescanEveryRun == 1 || !state.FileListHead) {
     ReleaseFileList(state);
-    ScanSourceFolder(settings, state, window, window.StampJobs());
+    const bool searched = ScanSourceFolder(settings, state, window, search);
     state.LastScannedFolder = settings.SourceFolder;
+    if (!searched) {
+      // A search cut short lists only part of the folder: the next run searches again.
+      ReleaseFileList(state);
+      return;
+    }
   }
+  // Asked to stop once the search is done: nothing is stamped and nothing is said.
+  if (window.StopRequested()) return;
 
   if (state.FoundCount == 0) {
     codecs.Release();
@@ -34,9 +63,14 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
 
   window.EnableItem(kIdRunButton, false);
   window.EnableItem(kIdExitButton, false);
-  const int completed = RunRenderer(settings, state, window, window.StampJobs());
+  // What a killed run left in the target: partial files nobody holds any more.
+  RemoveStalePartialFiles(settings.TargetFolder);
+  // Every job holds the overlay picture, and the layer's turned copy of it, for the whole pass.
+  if (settings.OverlayKind != 0)
+    stamping.JobCost = 2 * EstimateLoadCost(settings.OverlayImagePath.c_str()).Picture;
+  const int completed = RunRenderer(settings, state, window, stamping);
   codecs.Release();
-  if (completed != 0) {
+  if (completed != 0 && !window.StopRequested()) {
     // The same words whatever the counters say: labels 1054 and 1055 tell the outcome.
     if (settings.OpenTargetWhenDone == 1) {
       window.MessageBox(kDoneOpenText.Get(), kDoneCaption.Get(), kMbOk | kMbIconInformation);

@@ -19,5 +19,9 @@ inline constexpr shell::UiText kDoneCaption{"消息", "Message"};
 // One whole batch, with window.StampJobs() files at once. The folder is scanned again when its
 // text differs byte for byte from the one last scanned, when RescanEveryRun is 1, or when no
 // list exists (the Exit command may have released it while the window stayed open). The run
-// and exit buttons are disabled while the renderer works and enabled again afterwards.
+// and exit buttons are disabled while the renderer works and enabled again afterwards. Partial
+// files of killed runs in the target folder are removed before the first file is stamped (those
+// another run is writing are locked by it and stay). When the window asks the run to stop
+// (StopRequested), the files begun are finished and the run ends there, without its closing
+// message; a search cut short leaves no list.
 void RunStamping(StampSettings& settings, RunState& state, StampWindow& window);

@@ -14,17 +14,22 @@
 namespace {
 
 // Whether each candidate decodes, tried on `jobs` worker threads. `accept` is called on the
-// calling thread for every candidate in order, as soon as its answer is known.
-template <typename Accept>
-void TryInParallel(const std::vector<std::string>& paths, int jobs, Accept accept) {
+// calling thread for every candidate in order, as soon as its answer is known; once `stop` says
+// so, no further candidate is begun and no further one accepted.
+template <typename Accept, typename Stop>
+bool TryInParallel(const std::vector<std::string>& paths, const std::vector<std::string>& names, const RunJobs& jobs,
+                   Accept accept, Stop stop) {
   enum Answer : unsigned char { kPending, kImage, kNotImage };
   std::vector<Answer> answers(paths.size(), kPending);
   std::mutex mutex;
   std::condition_variable answered;
   std::atomic<std::size_t> next{0};
+  std::atomic<bool> stopping{false};
   const auto work = [&] {
     CRasterImage trial;
-    for (std::size_t i = next++; i < paths.size(); i = next++) {
+    for (std::size_t i = next++; i < paths.size() && !stopping; i = next++) {
+      const BudgetReservation reserved(jobs.Budget,
+                                       jobs.Budget != nullptr && jobs.FileCost ? jobs.FileCost(names[i]) : 0);
       const bool image = SUCCEEDED(trial.CheckLoad(paths[i].c_str()));
       {
         std::lock_guard<std::mutex> lock(mutex);
@@ -34,7 +39,7 @@ void TryInParallel(const std::vector<std::string>& paths, int jobs, Accept accep
     }
   };
   std::vector<std::jthread> workers;
-  for (int j = 0; j < jobs; ++j) {
+  for (int j = 0; j < jobs.Count; ++j) {
     try {
       workers.emplace_back(work);
     } catch (...) {
@@ -43,6 +48,10 @@ void TryInParallel(const std::vector<std::string>& paths, int jobs, Accept accep
   }
   if (workers.empty()) work();
   for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (stop()) {
+      stopping = true;
+      return false;  // the workers finish the trials they began and are joined
+    }
     Answer answer;
     {
       std::unique_lock<std::mutex> lock(mutex);
@@ -51,11 +60,13 @@ void TryInParallel(const std::vector<std::string>& paths, int jobs, Accept accep
     }
     accept(i, answer == kImage);
   }
+  return true;
 }
 
 }  // namespace
 
-void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
+bool ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs) {
+  bool whole = true;
   window.SetItemText(kIdScanCaption, kScanningCaption.Get());
   state.FoundCount = 0;
   window.SetItemText(kIdFoundLabel, FormatCount(0));
@@ -80,22 +91,31 @@ void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindo
       if (IsPartialFileName(entry.name)) continue;
       candidates.push_back(&entry);
     }
-    if (jobs <= 1 || candidates.size() <= 1) {
+    if (jobs.Count <= 1 || candidates.size() <= 1) {
       CRasterImage trial;
       for (const shell::FolderEntry* entry : candidates) {
+        if (window.StopRequested()) {
+          whole = false;
+          break;
+        }
         const std::string path = SourcePathOf(settings.SourceFolder, entry->name);
         // Not an image: neither listed nor counted. The trial keeps no picture.
         if (FAILED(trial.CheckLoad(path.c_str()))) continue;
         list(entry->name);
       }
     } else {
-      std::vector<std::string> paths;
+      std::vector<std::string> paths, names;
       paths.reserve(candidates.size());
-      for (const shell::FolderEntry* entry : candidates) paths.push_back(SourcePathOf(settings.SourceFolder, entry->name));
-      TryInParallel(paths, jobs, [&](std::size_t i, bool image) {
-        if (image) list(candidates[i]->name);
-      });
+      names.reserve(candidates.size());
+      for (const shell::FolderEntry* entry : candidates) {
+        paths.push_back(SourcePathOf(settings.SourceFolder, entry->name));
+        names.push_back(entry->name);
+      }
+      whole = TryInParallel(
+          paths, names, jobs, [&](std::size_t i, bool image) { if (image) list(candidates[i]->name); },
+          [&] { return window.StopRequested(); });
     }
   }
   window.SetItemText(kIdScanCaption, kTotalCaption.Get());
+  return whole;
 }

@@ -2,6 +2,7 @@
 // images, whatever their names, in the folder's sorted order.
 #pragma once
 
+#include "engine/run_jobs.h"
 #include "engine/run_state.h"
 #include "engine/stamp_settings.h"
 #include "engine/stamp_window.h"
@@ -17,6 +18,9 @@ inline constexpr shell::UiText kTotalCaption{"总共:", "Total:"};
 // every trial and holds at most one decoded picture at a time.
 //
 // With `jobs` above 1 the trials run on that many worker threads, each with its own image object
-// and one decoded picture at a time; the calling thread still lists and counts the files in
+// and one decoded picture at a time, each trial first reserving jobs.FileCost(name) from the
+// budget when there is one; the calling thread still lists and counts the files in
 // folder order, so the list, the count and the label sequence are those of a one-job scan.
-void ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window, int jobs = 1);
+// Once the window asks to stop (StopRequested), no further file is tried and the list ends
+// there: false then, true for a search that went through the whole folder.
+bool ScanSourceFolder(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs = 1);

@@ -28,7 +28,7 @@ FileOutcome StampSingleImageFile(ImageOverlayPass& pass, const std::string& name
   });
 }
 
-int StampSingleImage(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
+int StampSingleImage(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs) {
   const bool angle_edit_enabled = window.IsAngleEditEnabled();
   window.SetProgress(0);
   if (!RunPasses(jobs, state, window, [&] { return BeginSingleImagePass(settings, angle_edit_enabled); },

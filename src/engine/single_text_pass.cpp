@@ -42,7 +42,7 @@ FileOutcome StampSingleTextFile(TextOverlayPass& pass, const std::string& name) 
   });
 }
 
-int StampSingleText(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
+int StampSingleText(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs) {
   const bool angle_edit_enabled = window.IsAngleEditEnabled();
   window.SetProgress(0);
   RunPasses(jobs, state, window, [&] { return BeginSingleTextPass(settings, angle_edit_enabled); },

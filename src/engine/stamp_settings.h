@@ -2,6 +2,7 @@
 // of the program; the engine works on a reference to it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/gdi/font.h"
@@ -49,4 +50,7 @@ struct StampSettings {
   int ShadowY = 0;
   int ShadowBlur = 0;
   gdi::COLORREF ShadowColor = 0x000000;
+  // Bytes a run may hold for its pictures at once, shared by all its jobs (see MemoryBudget);
+  // 0: DefaultMemoryBudget(). With one job at a time it changes nothing.
+  std::uint64_t MemoryBudgetBytes = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/file_outcome.h"
+
 // Control identifiers the engine addresses.
 inline constexpr int kIdRunButton = 1015;       // "添加水印(&A)"
 inline constexpr int kIdExitButton = 1;         // "退出程序(&E)"
@@ -52,4 +54,15 @@ class StampWindow {
   // contexts and fonts). The window shows every result from the thread that called
   // RunStamping, in list order, whatever the number. 1 unless a window asks for more.
   virtual int StampJobs() { return 1; }
+  // Whether the run is to stop: asked before each next file is begun (by the search and by a
+  // pass), on the thread that called RunStamping. Files already begun are finished, counted and
+  // reported; then the run ends without its closing message. Never, by default.
+  virtual bool StopRequested() { return false; }
+  // Called once for each listed file a pass has finished, in list order on the thread that
+  // called RunStamping, right after its result was counted: `name` as listed, `outcome` with
+  // what became of it (FailureReason gives the reason of a failed file). Nothing by default.
+  virtual void FileFinished(const std::string& name, const FileOutcome& outcome) {
+    (void)name;
+    (void)outcome;
+  }
 };

@@ -6,7 +6,6 @@
 
 #include "engine/bitmap_selection.h"
 #include "engine/per_file_steps.h"
-#include "platform/codec/guid.h"
 
 std::unique_ptr<TextOverlayPass> BeginTextOverlayPass(const StampSettings& settings, int escapement,
                                                       double tile_angle) {
@@ -95,9 +94,11 @@ FileOutcome StampTextFile(TextOverlayPass& pass, const std::string& name, const 
     // encoder's working copy from coming on top of two decoded images.
     text.reset();
     pass.TextCopy.Destroy();
-    if (drawn)
-      outcome.Saved = pass.BaseCopy.Save(OutputPathOf(pass.TargetFolder, kPrefixText, name).c_str(),
-                                         codec::kGuidNull);
+    if (drawn) {
+      SaveOutcome(pass.BaseCopy, OutputPathOf(pass.TargetFolder, kPrefixText, name), outcome);
+    } else if (outcome.Width > 0) {
+      outcome.Failure = FileFailure::kNoMemory;  // decoded, but no room for its text copy
+    }
   }
   pass.BaseCopy.Destroy();
   return outcome;

@@ -22,7 +22,7 @@ FileOutcome StampTiledImageFile(ImageOverlayPass& pass, const std::string& name)
   });
 }
 
-int StampTiledImage(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
+int StampTiledImage(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs) {
   window.SetProgress(0);
   if (!RunPasses(jobs, state, window, [&] { return BeginTiledImagePass(settings); }, StampTiledImageFile)) {
     ReportUnreadableOverlay(window);

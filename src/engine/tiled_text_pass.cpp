@@ -29,7 +29,7 @@ FileOutcome StampTiledTextFile(TextOverlayPass& pass, const std::string& name) {
   });
 }
 
-int StampTiledText(const StampSettings& settings, RunState& state, StampWindow& window, int jobs) {
+int StampTiledText(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs) {
   window.SetProgress(0);
   RunPasses(jobs, state, window, [&] { return BeginTiledTextPass(settings); }, StampTiledTextFile);
   return 1;  // a text pass has no early exit

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "image/partial_files.h"
 
 namespace {
 
@@ -58,23 +61,50 @@ bool IsPartialFileName(const std::string& name) {
   return name.compare(name.size() - kPlaceholders - marker, marker, kPartialSuffix, marker) == 0;
 }
 
-HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid) {
-  std::string temporary = PartialFileTemplate(path);
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return E_FAIL;
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid,
+                       SaveFailure* failure) {
+  const auto fail = [failure](SaveFailure::Kind kind, int error) {
+    if (failure != nullptr) *failure = {kind, error};
+    return E_FAIL;
+  };
+  const std::size_t slash = path.rfind('/');
+  // A final name the file system cannot hold fails before any work; the temporary name is
+  // shortened to fit, so only the rename would find out.
+  if (path.size() - (slash == std::string::npos ? 0 : slash + 1) > kMaxNameBytes)
+    return fail(SaveFailure::Kind::kNameTooLong, ENAMETOOLONG);
+
+  std::string temporary;
+  const int fd = CreatePartialFile(PartialFileTemplate(path), &temporary);
+  if (fd < 0) return fail(SaveFailure::Kind::kWriteFailed, errno);
   // mkstemp makes the file 0600; a saved picture gets the mode any new file of ours would get.
   ::fchmod(fd, 0666 & ~CurrentUmask());
 
-  const bool encoded = codec::SaveImageToFile(bitmap, temporary.c_str(), clsid, nullptr) == codec::Status::Ok;
-  // The encoder wrote through a descriptor of its own; syncing ours flushes the same file.
-  const bool synced = encoded && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!encoded || !synced || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return E_FAIL;
+  int error = 0;
+  const codec::Status encoded = codec::SaveImageToDescriptor(bitmap, fd, clsid, nullptr, &error);
+  struct stat ours {}, named {};
+  SaveFailure::Kind kind = SaveFailure::Kind::kNone;
+  if (encoded != codec::Status::Ok) {
+    kind = encoded == codec::Status::OutOfMemory ? SaveFailure::Kind::kNoMemory : SaveFailure::Kind::kWriteFailed;
+  } else if (::fsync(fd) != 0 || ::fstat(fd, &ours) != 0) {
+    kind = SaveFailure::Kind::kWriteFailed;
+    error = errno;
+  } else if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    kind = errno == ENAMETOOLONG ? SaveFailure::Kind::kNameTooLong : SaveFailure::Kind::kWriteFailed;
+    error = errno;
+  } else if (::lstat(path.c_str(), &named) != 0 || named.st_dev != ours.st_dev || named.st_ino != ours.st_ino) {
+    // The name renamed was no longer our file's: what came to `path` is someone else's (a link,
+    // say) and goes again; our file, wherever its name went, is not the output.
+    ::unlink(path.c_str());
+    kind = SaveFailure::Kind::kReplaced;
   }
-  const std::size_t slash = path.rfind('/');
+  const bool renamed = kind == SaveFailure::Kind::kNone || kind == SaveFailure::Kind::kReplaced;
+  if (!renamed) ::unlink(temporary.c_str());
+  ForgetPartialFile(temporary);
+  // The lock goes with the descriptor, only now that the name is the output or gone. The data
+  // is synced already: a failing close changes nothing on disk.
+  ::close(fd);
+  if (kind != SaveFailure::Kind::kNone) return fail(kind, error);
   SyncFolder(slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash));
+  if (failure != nullptr) *failure = {};
   return S_OK;
 }

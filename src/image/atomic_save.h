@@ -4,6 +4,7 @@
 #include <string>
 
 #include "image/hresult.h"
+#include "image/save_failure.h"
 #include "platform/codec/codec.h"
 
 // The temporary name beside `path` that the encoder writes first: "." + the final name +
@@ -16,8 +17,14 @@ std::string PartialFileTemplate(const std::string& path);
 // save's unfinished output, or what an interrupted one left, and never an input.
 bool IsPartialFileName(const std::string& name);
 
-// Encodes `bitmap` with encoder `clsid` into a new temporary file beside `path` (mkstemp on
-// PartialFileTemplate), syncs it and renames it over `path` only when the encoder succeeded.
-// On any failure the temporary file is removed and an existing file at `path` is untouched.
-// The new file's mode is 0666 less the process's umask. S_OK or E_FAIL.
-HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid);
+// Encodes `bitmap` with encoder `clsid` into a new temporary file beside `path`
+// (CreatePartialFile on PartialFileTemplate: made by mkstemp and locked by this writer), writing
+// through that file's descriptor only, syncs it, renames it over `path` and syncs the folder.
+// Neither name is ever opened for writing, so a link put in place of the temporary name by
+// someone else who may write into the folder redirects nothing; should the rename then carry
+// another file to `path`, that entry is removed again and the save fails (kReplaced). On any
+// failure the temporary file is removed and an existing file at `path` is untouched. The new
+// file's mode is 0666 less the process's umask. S_OK, or E_FAIL with the reason in *failure
+// (when given).
+HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid,
+                       SaveFailure* failure = nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "image/hresult.h"
+#include "image/save_failure.h"
 #include "platform/codec/bitmap.h"
 #include "platform/codec/guid.h"
 #include "platform/gdi/dc.h"
@@ -32,9 +33,9 @@ class CRasterImage {
   // Destroy() first.
   HRESULT Load(const char* path);
   // The status Load(path) gives, for a search that drops each picture at once: the object holds
-  // no bitmap afterwards. Where the codec can tell without building the picture (JPEG: every
-  // check of the decoder, the pixels not) no picture memory is taken; other files are loaded in
-  // full and released. Differs from Load only where Load would run out of memory for the
+  // no bitmap afterwards. Where the codec can tell without building the picture (JPEG, PNG, ICO:
+  // every check of the decoder, the pixels not) no picture memory is taken; other files are
+  // loaded in full and released. Differs from Load only where Load would run out of memory for the
   // picture. Callers Destroy() first, as for Load.
   HRESULT CheckLoad(const char* path);
   // Makes this object hold a copy of `other`'s picture: a new DIB section of the same size,
@@ -57,8 +58,9 @@ class CRasterImage {
   // so an existing file of that name is replaced whole or left untouched. The new file's mode is
   // 0666 less the umask. S_OK; E_FAIL when the codec platform does not start, no encoder fits,
   // the object holds no bitmap, or the file cannot be written; E_OUTOFMEMORY for a null path or
-  // no memory. The object is not changed.
-  HRESULT Save(const char* path, const codec::Guid& format) const;
+  // no memory. The object is not changed. When `failure` is given it receives the reason (kNone
+  // on S_OK); see SaveAtomically for how the temporary file is written.
+  HRESULT Save(const char* path, const codec::Guid& format, SaveFailure* failure = nullptr) const;
 
   int GetWidth() const { return Width; }
   int GetHeight() const { return Height; }

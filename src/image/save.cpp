@@ -10,45 +10,48 @@
 #include "platform/codec/codec.h"
 #include "platform/shell/shell.h"
 
-HRESULT CRasterImage::Save(const char* path, const codec::Guid& format) const {
-  if (!CodecSession::Start()) return E_FAIL;
+HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFailure* failure) const {
+  const auto fail = [failure](HRESULT result, SaveFailure::Kind kind) {
+    if (failure != nullptr) *failure = {kind, 0};
+    return result;
+  };
+  if (!CodecSession::Start()) return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
 
   std::uint32_t count = 0, size = 0;
-  if (codec::GetImageEncodersSize(&count, &size) != codec::Status::Ok) return E_FAIL;
-  if (static_cast<std::uint64_t>(count) * sizeof(codec::ImageCodecInfo) > size) return E_FAIL;
+  if (codec::GetImageEncodersSize(&count, &size) != codec::Status::Ok)
+    return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
+  if (static_cast<std::uint64_t>(count) * sizeof(codec::ImageCodecInfo) > size)
+    return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
   // Array new of bytes gives storage aligned for the records that the list starts with.
   std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
-  if (!block) return E_OUTOFMEMORY;
+  if (!block) return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
   codec::ImageCodecInfo* encoders = reinterpret_cast<codec::ImageCodecInfo*>(block.get());
-  if (codec::GetImageEncoders(count, size, encoders) != codec::Status::Ok) return E_FAIL;
+  if (codec::GetImageEncoders(count, size, encoders) != codec::Status::Ok)
+    return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
 
-  if (path == nullptr) return E_OUTOFMEMORY;
+  if (path == nullptr) return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
   codec::Guid clsid;
   try {
     clsid = format == codec::kGuidNull
                 ? FindEncoderByExtension(shell::PathFindExtension(std::string(path)).c_str(), encoders, count)
                 : FindEncoderByFormat(format, encoders, count);
   } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
+    return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
   }
-  if (clsid == codec::kGuidNull) return E_FAIL;
+  if (clsid == codec::kGuidNull) return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
 
   // An image with alpha goes to the encoder as 32-bit straight ARGB over its own pixels; any
   // other as the codec format of its section's layout. No bitmap: nothing to write.
   std::unique_ptr<codec::Bitmap> source;
-  if (!Bitmap || Bits == nullptr) return E_FAIL;
+  if (!Bitmap || Bits == nullptr) return fail(E_FAIL, SaveFailure::Kind::kNoPicture);
   const codec::Status made =
       HasAlphaChannel ? codec::Bitmap::FromScan0(Width, Height, Pitch, codec::kPixelFormat32bppARGB, Bits, &source)
                       : BitmapFromSection(Bitmap, &source);
-  if (made != codec::Status::Ok || !source) return E_FAIL;
+  if (made != codec::Status::Ok || !source) return fail(E_FAIL, SaveFailure::Kind::kNoPicture);
   try {
     source->Metadata() = Metadata;
+    return SaveAtomically(path, *source, clsid, failure);
   } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  try {
-    return SaveAtomically(path, *source, clsid);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
+    return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
   }
 }

@@ -35,7 +35,8 @@ class CStamperDlg : public CDialog, public StampWindow {
   using CWnd::SetFocus;
   bool TakeInputs() override;
   void SetItemText(int id, const std::string& text) override;
-  // Moves the progress bar, then paints what changed (labels and bar) without handling input.
+  // Moves the progress bar, then handles what waits for the window (paint, the desktop's close
+  // request, a second start's raise request), dropping clicks and keys.
   void SetProgress(int position) override;
   int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
   void SetFocus(int id) override;
@@ -44,6 +45,9 @@ class CStamperDlg : public CDialog, public StampWindow {
   void OpenFolder(const std::string& folder) override;
   // The online cores: files are stamped in parallel, results still shown in list order.
   int StampJobs() override;
+  // True once a close was asked for during the run: the run ends after the files it has begun,
+  // and the window then closes.
+  bool StopRequested() override;
 
   // --- Seams --------------------------------------------------------------------------------
   // What opens the target folder at the end of a run; shell::OpenInFileManager unless a test
@@ -91,7 +95,8 @@ class CStamperDlg : public CDialog, public StampWindow {
   HICON m_hIcon;
   std::unique_ptr<RaiseServer> raise_server_;
   // While a run holds the thread, the window paints but takes no input; a close request that
-  // the window system delivers meanwhile is carried out once the run has ended.
+  // the desktop sends meanwhile stops the run after the files begun, and is carried out once the
+  // run has ended.
   bool running_ = false;
   bool close_pending_ = false;
 };

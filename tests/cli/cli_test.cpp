@@ -99,7 +99,7 @@ TEST(CliOptionsTest, ParsesEveryOptionForm) {
   std::string error;
   ASSERT_TRUE(ParseCliOptions({"--text=水印", "--font", "黑体", "--size", "24", "--bold", "--color",
                                "ff8000", "--anchor", "bottom-right", "--angle", "-12.5",
-                               "--transparency=30", "--jobs", "3", "--", "-in", "out"},
+                               "--transparency=30", "--jobs", "3", "--memory", "1.5G", "--", "-in", "out"},
                               &o, &error))
       << error;
   EXPECT_EQ(o.text, "水印");
@@ -111,6 +111,7 @@ TEST(CliOptionsTest, ParsesEveryOptionForm) {
   EXPECT_DOUBLE_EQ(o.angle, -12.5);
   EXPECT_EQ(o.transparency, 30);
   EXPECT_EQ(o.jobs, 3);
+  EXPECT_EQ(o.memory_bytes, 3ull << 29);
   EXPECT_EQ(o.source_folder, "-in");  // after "--" a leading dash is a folder name
   EXPECT_EQ(o.target_folder, "out");
 }
@@ -129,6 +130,7 @@ TEST(CliOptionsTest, RejectsBadUsage) {
       {{"--text", "a", "--anchor", "middle", "in", "out"}, "--anchor"},
       {{"--text", "a", "--color", "12345", "in", "out"}, "--color"},
       {{"--text", "a", "--at", "10", "in", "out"}, "--at"},
+      {{"--text", "a", "--memory", "lots", "in", "out"}, "--memory"},
       {{"--text", "a", "--at", "1,2", "--tile", "in", "out"}, "exclude"},
       {{"--text", "a", "--frobnicate", "in", "out"}, "unknown option"},
       {{"--text"}, "needs a value"},
@@ -267,6 +269,7 @@ TEST_F(CliTest, FailedFilesGiveStatusOne) {
   fs::copy_file(source_ / "a.png", source_ / "b.ico");
   EXPECT_EQ(Run({"--text", "x", source_, root_}), kExitSomeFailed) << err_->Text();
   EXPECT_NE(err_->Text().find("2 found, 1 stamped, 1 failed"), std::string::npos) << err_->Text();
+  EXPECT_NE(err_->Text().find("b.ico: no encoder for its extension\n"), std::string::npos) << err_->Text();
   EXPECT_FALSE(fs::exists(root_ / "Text_b.ico"));
 }
 

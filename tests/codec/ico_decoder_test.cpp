@@ -185,5 +185,26 @@ TEST(IcoDecoder, DamagedFilesFail) {
   }
 }
 
+TEST(IcoDecoder, NoBytesAreDecodedTwice) {
+  const auto good = DibEntry(8, 24, [](int, int) { return 0x00ABCDEFu; }, [](int, int) { return false; });
+  // A large PNG whose image data was cut short, listed a thousand times: it is tried once, and
+  // the good smaller entry after it still wins.
+  std::vector<std::uint8_t> damaged = PngEntry(64, 1, 2, 3);
+  damaged.resize(damaged.size() - 20);
+  std::vector<std::vector<std::uint8_t>> entries(1000, damaged);
+  entries.push_back(good);
+  std::vector<std::uint8_t> repeated = IconFile(entries);
+  for (std::size_t i = 1; i < 1000; ++i) std::memcpy(&repeated[6 + 16 * i + 12], &repeated[6 + 12], 4);
+  const auto bitmap = Decode(repeated);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(LockArgb(*bitmap).At(0, 0), 0xFFABCDEFu);
+
+  // A directory that claims more entries than it holds lies over the picture's bytes: those
+  // bytes are not read as a directory and as a picture both.
+  std::vector<std::uint8_t> overlapping = IconFile({good});
+  overlapping[4] = 3;
+  Decode(overlapping, Status::GenericError);
+}
+
 }  // namespace
 }  // namespace codec_core_test

@@ -153,6 +153,20 @@ TEST(PngSuite, DamagedFilesAreRefused) {
   }
 }
 
+TEST(PngSuite, CheckWithoutPictureAnswersAsTheDecoder) {
+  // Every file of the suite, good and damaged, whole and cut short in the image data.
+  std::vector<std::string> names = SuiteFiles(false);
+  for (const std::string& name : SuiteFiles(true)) names.push_back(name);
+  for (const std::string& name : names) {
+    const Bytes whole = ReadFileBytes(CorpusPath("pngsuite/" + name));
+    for (std::size_t length : {whole.size(), whole.size() * 2 / 3, whole.size() - 13}) {
+      SCOPED_TRACE(testing::Message() << name << " cut to " << length);
+      std::unique_ptr<Bitmap> bitmap;
+      EXPECT_EQ(ProbePng(whole.data(), length), DecodePng(whole.data(), length, &bitmap));
+    }
+  }
+}
+
 TEST(PngSuite, TwoBitFilesWidenToFourBitIndexes) {
   PICTORA_NEEDS_CORPUS();
   std::unique_ptr<Bitmap> grey, palette;

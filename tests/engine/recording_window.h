@@ -12,7 +12,7 @@
 #include "image/codec_session.h"
 
 struct WindowCall {
-  enum Kind { kTakeInputs, kText, kProgress, kMessage, kFocus, kEnable, kAngleQuery, kOpenFolder };
+  enum Kind { kTakeInputs, kText, kProgress, kMessage, kFocus, kEnable, kAngleQuery, kOpenFolder, kFileFinished };
   explicit WindowCall(Kind k, int i = 0, std::string t = {}, std::string c = {}, unsigned s = 0)
       : kind(k), id(i), text(std::move(t)), caption(std::move(c)), style(s) {}
   Kind kind;
@@ -55,6 +55,11 @@ class RecordingWindow : public StampWindow {
   }
   void OpenFolder(const std::string& folder) override { calls.emplace_back(WindowCall::kOpenFolder, 0, folder); }
   int StampJobs() override { return jobs; }
+  bool StopRequested() override { return stop_requested && stop_requested(); }
+  void FileFinished(const std::string& name, const FileOutcome& outcome) override {
+    calls.emplace_back(WindowCall::kFileFinished, 0, name);
+    finished.emplace_back(name, outcome);
+  }
 
   // The calls of one kind, in order.
   std::vector<WindowCall> Of(WindowCall::Kind kind) const {
@@ -79,6 +84,8 @@ class RecordingWindow : public StampWindow {
   std::vector<WindowCall> calls;
   std::deque<int> answers;
   std::function<bool()> take_inputs;
+  std::function<bool()> stop_requested;  // null: never
+  std::vector<std::pair<std::string, FileOutcome>> finished;  // FileFinished's calls, in order
   bool angle_edit_enabled = true;
   int jobs = 1;
 };

@@ -1,6 +1,6 @@
 // The single-instance marker after an instance was killed: the lock file and a bound socket that
 // nobody serves stay behind, and neither stops the next start. The marker's folder is private:
-// another user can neither use nor look into it.
+// another user can neither use nor look into it, and uses a folder of their own.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/socket.h>
@@ -39,16 +39,25 @@ class ReliabilityCrashedInstance : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     if (const char* old = ::getenv("XDG_RUNTIME_DIR")) saved_ = old;
+    if (const char* old = ::getenv("TMPDIR")) saved_tmpdir_ = old;
     ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+    // The temporary folder, where a start finds its folder when the runtime base is not its own:
+    // open to every user as /tmp is.
+    tmpdir_ = root_ + "/tmp";
+    ASSERT_EQ(::mkdir(tmpdir_.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(tmpdir_.c_str(), 01777), 0);
+    ::setenv("TMPDIR", tmpdir_.c_str(), 1);
   }
   void TearDown() override {
     if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
     else ::unsetenv("XDG_RUNTIME_DIR");
+    if (saved_tmpdir_) ::setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
+    else ::unsetenv("TMPDIR");
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }
-  std::string root_;
-  std::optional<std::string> saved_;
+  std::string root_, tmpdir_;
+  std::optional<std::string> saved_, saved_tmpdir_;
 };
 
 TEST_F(ReliabilityCrashedInstance, KilledInstanceStopsNoLaterStart) {
@@ -105,13 +114,15 @@ TEST_F(ReliabilityCrashedInstance, MarkerFolderIsPrivateToItsUser) {
   EXPECT_EQ(info.st_uid, ::geteuid());
 
   // Another user who is pointed at the same runtime base (reachable: mode 0755 above the
-  // folder) finds a folder that is not theirs: no marker, no listing, no socket.
+  // folder) finds a folder that is not theirs: they use a folder of their own instead, and can
+  // neither list nor use ours.
   ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
   const ChildOutcome other = RunInChild(
       [&] {
         int failures = 0;
-        if (shell::SingleInstance("brivolt").outcome() != Outcome::kError) failures |= 1;
-        if (!shell::SingleInstance::RuntimeFolder().empty()) failures |= 2;
+        const std::string theirs = shell::SingleInstance::RuntimeFolder();
+        if (theirs.empty() || theirs == folder || theirs.rfind(tmpdir_ + "/", 0) != 0) failures |= 1;
+        if (shell::SingleInstance("brivolt").outcome() != Outcome::kFirst) failures |= 2;
         if (DIR* listing = ::opendir(folder.c_str())) {
           ::closedir(listing);
           failures |= 4;
@@ -121,7 +132,7 @@ TEST_F(ReliabilityCrashedInstance, MarkerFolderIsPrivateToItsUser) {
       {.unprivileged = true});
   ASSERT_TRUE(other.exited);
   ASSERT_NE(other.status, 255) << "could not become an unprivileged user";
-  EXPECT_EQ(other.status, 0) << "bits: 1 marker taken, 2 folder accepted, 4 folder listed";
+  EXPECT_EQ(other.status, 0) << "bits: 1 not a folder of their own, 2 no marker of their own, 4 ours listed";
   // The owner's lock is untouched by the attempt.
   EXPECT_EQ(shell::SingleInstance("brivolt").outcome(), Outcome::kAlreadyRunning);
 }

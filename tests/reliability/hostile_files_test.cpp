@@ -21,41 +21,23 @@
 #include "platform/codec/codec_ids.h"
 #include "reliability/child_process.h"
 #include "support/corpus.h"
+#include "reliability/hostile_builders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using hostile::Bytes;
+using hostile::Put;
+using hostile::PutBig32;
+using hostile::PutLittle16;
+using hostile::PutLittle32;
+using hostile::PngChunk;
 
 const fs::path kCorpus = pictora_test::CorpusDir();
 
 Bytes ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Put(Bytes& out, std::initializer_list<int> bytes) {
-  for (int b : bytes) out.push_back(static_cast<std::uint8_t>(b));
-}
-void PutBig32(Bytes& out, std::uint32_t v) { Put(out, {int(v >> 24), int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)}); }
-void PutLittle16(Bytes& out, unsigned v) { Put(out, {int(v & 0xFF), int(v >> 8 & 0xFF)}); }
-void PutLittle32(Bytes& out, std::uint32_t v) { PutLittle16(out, v & 0xFFFF), PutLittle16(out, v >> 16); }
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void PngChunk(Bytes& out, const char* type, const Bytes& body) {
-  PutBig32(out, static_cast<std::uint32_t>(body.size()));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), body.begin(), body.end());
-  PutBig32(out, Crc32(out.data() + start, out.size() - start));
 }
 
 // A PNG whose header claims width x height RGB pixels, with a little image data.
@@ -121,26 +103,6 @@ Bytes TiffClaiming(std::uint32_t width, std::uint32_t height) {
 Bytes TiffRgbaClaiming(std::uint32_t width, std::uint32_t height) {
   return TiffWith({{256, 4, width}, {257, 4, height}, {259, 3, 5}, {262, 3, 2}, {273, 4, 200},
                    {277, 3, 3}, {278, 4, 105}, {279, 4, 16}});
-}
-
-// A baseline JPEG header of width x height with three components, its tables and a scan start.
-Bytes JpegClaiming(unsigned width, unsigned height) {
-  Bytes out;
-  Put(out, {0xFF, 0xD8});
-  Put(out, {0xFF, 0xDB, 0x00, 0x43, 0x00});
-  for (int i = 0; i < 64; ++i) out.push_back(1);
-  Put(out, {0xFF, 0xC0, 0x00, 0x11, 0x08, int(height >> 8), int(height & 0xFF), int(width >> 8), int(width & 0xFF), 3,
-            1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
-  // One DC and one AC table with a single one-bit code each.
-  for (int table : {0x00, 0x10}) {
-    Put(out, {0xFF, 0xC4, 0x00, 0x14, table, 1});
-    for (int i = 0; i < 15; ++i) out.push_back(0);
-    out.push_back(0);
-  }
-  Put(out, {0xFF, 0xDA, 0x00, 0x0C, 3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0});
-  for (int i = 0; i < 64; ++i) out.push_back(0);
-  Put(out, {0xFF, 0xD9});
-  return out;
 }
 
 // A small picture written with the codec's own encoder `clsid` (HEIC, AVIF or JPEG XL here).
@@ -252,13 +214,16 @@ TEST(ReliabilityHostileFiles, DecompressionBombsAreRefusedWithLittleMemory) {
   const Case cases[] = {
       {"PNG 100000 x 100000", PngClaiming(100000, 100000), false},
       {"PNG 60000 x 60000", PngClaiming(60000, 60000), false},
+      {"PNG 15000 x 15000 in a few bytes of image data", PngClaiming(15000, 15000), false},
       {"PNG ending in the start of a 1 GiB chunk", PngEndingInAChunkClaiming(0x40000039), false},
       {"GIF 65535 x 65535", GifClaiming(65535, 65535, 0, 0, 65535, 65535), false},
       {"GIF frame far off a small screen", GifClaiming(13, 7, 0, 61696, 3328, 1792), true},
       {"TIFF 100000 x 100000", TiffClaiming(100000, 100000), false},
       {"TIFF 60000 x 60000", TiffClaiming(60000, 60000), false},
       {"TIFF of compressed strips claiming 1793 x 47879", TiffRgbaClaiming(1793, 47879), true},
-      {"JPEG 65535 x 65535", JpegClaiming(65535, 65535), false},
+      {"JPEG 65535 x 65535", hostile::JpegHeaderOnly(65535, 65535), false},
+      {"JPEG 18000 x 18000 in a few hundred bytes", hostile::JpegHeaderOnly(18000, 18000), false},
+      {"progressive JPEG 16000 x 16000 of 500 near-empty scans", hostile::JpegOfManyScans(16000, 16000, 500), false},
       {"HEIC 60000 x 60000", HeifClaiming(codec::kClsidHeifEncoder, 60000, 60000), false},
       {"AVIF 100000 x 100000", HeifClaiming(codec::kClsidAvifEncoder, 100000, 100000), false},
       {"HEIC grid of 65535 x 65535", HeifGridClaimingTheMost(), false},
@@ -309,8 +274,9 @@ struct Input {
   Bytes bytes;
 };
 
-// Decodes every input in a child with a time limit. The child notes the index of the input it
-// starts on in memory shared with the parent, so that a crash or a hang names the input.
+// Decodes every input in a child with a time limit, and reads its header as a file (the header
+// read goes by the file itself). The child notes the index of the input it starts on in memory
+// shared with the parent, so that a crash or a hang names the input.
 void DecodeAllInChild(const std::vector<Input>& inputs) {
   void* shared = ::mmap(nullptr, sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(shared, MAP_FAILED);
@@ -318,8 +284,15 @@ void DecodeAllInChild(const std::vector<Input>& inputs) {
   *current = UINT32_MAX;
   const ChildOutcome outcome = RunInChild(
       [&] {
+        const int file = ::memfd_create("hostile", MFD_CLOEXEC);
+        const std::string path = "/proc/self/fd/" + std::to_string(file);
         for (std::uint32_t i = 0; i < inputs.size(); ++i) {
           *current = i;
+          if (::ftruncate(file, 0) == 0 &&
+              ::pwrite(file, inputs[i].bytes.data(), inputs[i].bytes.size(), 0) == static_cast<ssize_t>(inputs[i].bytes.size())) {
+            codec::ImageHeader header;
+            codec::ReadImageHeader(path.c_str(), &header);
+          }
           std::unique_ptr<codec::Bitmap> bitmap;
           if (codec::CreateBitmapFromMemory(inputs[i].bytes.data(), inputs[i].bytes.size(), &bitmap) != codec::Status::Ok)
             continue;

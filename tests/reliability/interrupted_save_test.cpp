@@ -3,7 +3,6 @@
 // cleanly. The kill is timed by inotify on the target folder: the first write into a partial
 // file wakes the test, which then kills the stamping child at once.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,29 +10,12 @@
 #include <csignal>
 #include <string>
 
+#include "reliability/partial_watch.h"
 #include "reliability/reliability_fixture.h"
 
 namespace {
 
 using ReliabilityInterruptedSave = ReliabilityTest;
-
-// Waits until a partial file in the watched folder is written to, or until `child_alive` reports
-// end of file (the child ended first). True for the write.
-bool WaitForPartialWrite(int watch_fd, int child_alive) {
-  alignas(struct inotify_event) char buffer[4096];
-  for (;;) {
-    struct pollfd fds[2] = {{watch_fd, POLLIN, 0}, {child_alive, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) return false;
-    if (fds[1].revents != 0) return false;
-    const ssize_t n = ::read(watch_fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    for (ssize_t at = 0; at < n;) {
-      const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
-      if ((event->mask & IN_MODIFY) != 0 && event->len > 0 && IsPartialName(event->name)) return true;
-      at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
-    }
-  }
-}
 
 TEST_F(ReliabilityInterruptedSave, KillWhileWritingLeavesNoDamagedOutput) {
   // Decoders go by content: a quickly written BMP listed under a .png name is stamped into a
@@ -82,9 +64,11 @@ TEST_F(ReliabilityInterruptedSave, KillWhileWritingLeavesNoDamagedOutput) {
     }
   }
 
-  // The next run replaces the copy whole, beside what the killed one left.
+  // The next run replaces the copy whole, and removes what the killed one left: nobody holds
+  // that partial file any more.
   RecordingWindow window;
   EXPECT_EQ(RunBatch(window), 1 * 16 + 0);
+  EXPECT_EQ(FileNames(target_), std::vector<std::string>{"Image_big.png"});
   const Pixels stamped = ReadImage(output);
   EXPECT_EQ(stamped.width, kWidth);
   EXPECT_EQ(stamped.height, kHeight);

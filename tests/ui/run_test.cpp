@@ -3,6 +3,7 @@
 // handles while a run holds the thread.
 #include <QEvent>
 #include <QProgressBar>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "ui_fixture.h"
 
@@ -139,15 +140,21 @@ TEST_F(UiRunTest, InputProblemsAreReportedByTheWindowWithTheFocusOnTheControlToM
   EXPECT_EQ(dlg.GetSafeHwnd()->focusWidget(), Item(IDC_OVERLAY_TEXT)->GetSafeHwnd());
 }
 
-// A window whose close box is pressed between two files, while the run goes on.
+// A window whose close box is pressed after the first file, while the run goes on: the desktop's
+// request is queued as the window system queues it, and reaches the window when it handles
+// events between files.
 class BusyWindowDlg : public CStamperDlg {
  public:
+  // One file at a time, so that the files not yet begun at the close are known.
+  int StampJobs() override { return 1; }
   void SetProgress(int position) override {
     if (!acted && position > 0) {
       acted = true;
-      GetSafeHwnd()->close();
-      // Not ended yet: the close waits for the run.
-      still_open_after_close = GetEndDialogResult() == -1;
+      QWindowSystemInterface::handleCloseEvent(GetSafeHwnd()->windowHandle());
+      CStamperDlg::SetProgress(position);
+      // Taken, but not carried out yet: the close waits for the run.
+      still_open_after_close = GetEndDialogResult() == -1 && GetSafeHwnd()->isVisible();
+      return;
     }
     CStamperDlg::SetProgress(position);
   }
@@ -165,7 +172,7 @@ class PaintCounter : public QObject {
   int paints = 0;
 };
 
-TEST_F(UiRunTest, BetweenFilesTheWindowPaintsAndDefersACloseUntilTheRunEnds) {
+TEST_F(UiRunTest, BetweenFilesTheWindowPaintsAndACloseEndsTheRunAfterTheCurrentFile) {
   BusyWindowDlg dlg;
   dlg.OpenFolderLauncher = [](const std::string&) { return true; };
   ASSERT_TRUE(dlg.Create());
@@ -180,15 +187,60 @@ TEST_F(UiRunTest, BetweenFilesTheWindowPaintsAndDefersACloseUntilTheRunEnds) {
   static_cast<CButton*>(dlg.GetDlgItem(IDC_RUN))->Click();
 
   EXPECT_TRUE(dlg.acted);
-  // The close asked for in the middle waited for the run: every file was stamped and the
-  // completion message shown, then the window closed with the cancel result.
+  // The close asked for while the first file was shown waited for that file: it is written, no
+  // further file was begun, no completion message came, and then the window closed with the
+  // cancel result.
   EXPECT_TRUE(dlg.still_open_after_close);
-  EXPECT_EQ(dlg.State.StampedCount, 3);
-  ASSERT_FALSE(hook_.Prompts().empty());
-  EXPECT_EQ(hook_.Prompts().back().text, "水印添加完毕！\n\n点击确定自动打开目标文件夹。");
+  EXPECT_EQ(dlg.State.StampedCount, 1);
+  EXPECT_EQ(dlg.State.FailedCount, 0);
+  EXPECT_TRUE(std::filesystem::exists(target_ + "/Text_a.png"));
+  EXPECT_FALSE(std::filesystem::exists(target_ + "/Text_b.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(target_ + "/Text_c.jpg"));
+  EXPECT_TRUE(hook_.Prompts().empty());
   EXPECT_EQ(dlg.GetEndDialogResult(), IDCANCEL);
   // The progress bar was painted while the run held the thread.
   EXPECT_GT(counter.paints, 0);
+}
+
+// A window whose run button is clicked again after the first file, the click queued as the
+// window system queues it.
+class ClickedDuringRunDlg : public CStamperDlg {
+ public:
+  int StampJobs() override { return 1; }
+  void SetProgress(int position) override {
+    if (!clicked && position > 0) {
+      clicked = true;
+      QWidget* button = GetDlgItem(IDC_RUN)->GetSafeHwnd();
+      QWindow* window = GetSafeHwnd()->windowHandle();
+      const QPointF local = button->mapTo(GetSafeHwnd(), button->rect().center());
+      const QPointF global = GetSafeHwnd()->mapToGlobal(local.toPoint());
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QWindowSystemInterface::handleMouseEvent(window, local, global,
+                                                 type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                 Qt::LeftButton, type);
+      }
+    }
+    CStamperDlg::SetProgress(position);
+  }
+  bool clicked = false;
+};
+
+TEST_F(UiRunTest, ClicksDuringARunAreDroppedNotCarriedOutAfterIt) {
+  ClickedDuringRunDlg dlg;
+  dlg.OpenFolderLauncher = [](const std::string&) { return true; };
+  ASSERT_TRUE(dlg.Create());
+  FillInputs(dlg);
+  std::filesystem::create_directories(target_);
+  static_cast<CButton*>(dlg.GetDlgItem(IDC_RUN))->Click();
+  QCoreApplication::processEvents();  // what the window system still holds
+
+  EXPECT_TRUE(dlg.clicked);
+  // One run, one completion message: the click on the disabled button did not start a second
+  // run once the button was enabled again.
+  ASSERT_EQ(hook_.Prompts().size(), 1u);
+  EXPECT_EQ(hook_.Prompts()[0].caption, "消息");
+  EXPECT_EQ(dlg.State.StampedCount, 3);
+  dlg.DestroyWindow();
 }
 
 }  // namespace

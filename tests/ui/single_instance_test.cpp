@@ -6,7 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/stamper_app.h"
 #include "platform/shell/single_instance.h"
@@ -105,6 +109,7 @@ TEST_F(AppStartupTest, LockHeldButNobodyServingRunsAsAFirstInstance) {
   std::ofstream(starting.SocketPath()) << "stale";
 
   CStamperApp app;
+  app.RaiseWaitMs = 0;  // the holder never serves: no point in waiting for it here
   int windows = 0;
   bool serving = false;
   framework::ScopedDialogDriver driver([&](CDialog& open) {
@@ -121,9 +126,54 @@ TEST_F(AppStartupTest, LockHeldButNobodyServingRunsAsAFirstInstance) {
   EXPECT_FALSE(AskRunningInstanceToRaise(starting.SocketPath()));
 }
 
+TEST_F(AppStartupTest, WindowStartsWhateverStateTheRuntimeFolderIsIn) {
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string& root)> make;  // false: not as this user
+  };
+  const std::string uid = std::to_string(::geteuid());
+  const Case cases[] = {
+      {"XDG_RUNTIME_DIR unset", [](const std::string&) { return ::unsetenv("XDG_RUNTIME_DIR") == 0; }},
+      {"XDG_RUNTIME_DIR missing", [](const std::string& root) { return ::setenv("XDG_RUNTIME_DIR", (root + "/gone").c_str(), 1) == 0; }},
+      {"a file where its folder goes", [](const std::string& root) { return static_cast<bool>(std::ofstream(root + "/pictora") << "x"); }},
+      {"XDG_RUNTIME_DIR another user's (after su)",
+       [](const std::string& root) { return ::geteuid() == 0 && ::chown(root.c_str(), 65534, 65534) == 0; }},
+      {"the temporary folder's taken by another user", [&uid](const std::string& root) {
+         const std::string taken = root + "/tmp/pictora-" + uid;
+         return ::geteuid() == 0 && ::unsetenv("XDG_RUNTIME_DIR") == 0 && ::mkdir(taken.c_str(), 0700) == 0 &&
+                ::chown(taken.c_str(), 65534, 65534) == 0;
+       }},
+      {"no folder of ours to be had", [&uid](const std::string& root) {
+         // Only a user the permissions apply to can be kept out of the temporary folder.
+         return ::geteuid() != 0 && ::unsetenv("XDG_RUNTIME_DIR") == 0 && ::chmod((root + "/tmp").c_str(), 0555) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+    ::chown(root_.c_str(), ::geteuid(), ::getegid());
+    std::error_code ignored;
+    std::filesystem::remove_all(root_ + "/pictora", ignored);
+    std::filesystem::permissions(root_ + "/tmp", std::filesystem::perms::owner_all, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(root_ + "/tmp")) std::filesystem::remove_all(entry, ignored);
+    if (!c.make(root_)) continue;
+    CStamperApp app;
+    int windows = 0;
+    framework::ScopedDialogDriver driver([&](CDialog& open) {
+      ++windows;
+      open.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(app.InitInstance(), FALSE);
+    EXPECT_EQ(windows, 1);
+    EXPECT_TRUE(hook_.Prompts().empty()) << hook_.Prompts()[0].text;
+  }
+  ::chown(root_.c_str(), ::geteuid(), ::getegid());
+}
+
 TEST_F(AppStartupTest, LockThatCannotBeMadeShowsTheStartUpErrorAndEnds) {
-  // A file where the private runtime folder should be: the lock cannot be made.
-  std::ofstream(root_ + "/pictora") << "in the way";
+  // A folder where the lock file goes in the private runtime folder: the marker cannot be made.
+  std::filesystem::create_directories(root_ + "/pictora/brivolt");
+  std::filesystem::permissions(root_ + "/pictora", std::filesystem::perms::owner_all);
   CStamperApp app;
   int windows = 0;
   framework::ScopedDialogDriver driver([&](CDialog& open) {

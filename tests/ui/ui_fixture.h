@@ -1,6 +1,6 @@
 // A fixture for the window tests: the Qt application (offscreen), a unique temporary folder
 // (removed after each test) that also serves as the private runtime folder of the instance
-// marker, a prompt hook answering message boxes and common dialogs, and helpers that write
+// marker and holds the temporary folder (TMPDIR) the marker falls back to, a prompt hook answering message boxes and common dialogs, and helpers that write
 // generated pictures and press keys on controls.
 #pragma once
 
@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -70,10 +71,13 @@ class UiFixture : public ::testing::Test {
     root_ = pattern;
     // The instance marker's lock and socket live below the runtime folder: a private one per
     // test, so tests running side by side never meet.
-    const char* old_runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (old_runtime) saved_runtime_ = old_runtime;
-    had_runtime_ = old_runtime != nullptr;
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+      if (const char* old = std::getenv(name)) saved_environment_[name] = old;
+    }
     ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+    // Where the marker goes when the runtime folder cannot serve: inside the test's folder too.
+    std::filesystem::create_directory(root_ + "/tmp");
+    ::setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
     CAboutDlg::SetHelpViewer([this](const std::string& file) {
       help_opened_.push_back(file);
       return true;
@@ -84,10 +88,12 @@ class UiFixture : public ::testing::Test {
     if (dlg_ && dlg_->IsOpen()) dlg_->DestroyWindow();
     dlg_.reset();
     CAboutDlg::SetHelpViewer(nullptr);
-    if (had_runtime_) {
-      ::setenv("XDG_RUNTIME_DIR", saved_runtime_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+      if (saved_environment_.count(name)) {
+        ::setenv(name, saved_environment_[name].c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
     }
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
@@ -117,6 +123,5 @@ class UiFixture : public ::testing::Test {
   std::vector<std::string> folders_opened_;
 
  private:
-  std::string saved_runtime_;
-  bool had_runtime_ = false;
+  std::map<std::string, std::string> saved_environment_;
 };

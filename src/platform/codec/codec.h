@@ -38,13 +38,37 @@ Status CreateBitmapFromFile(const char* path, std::unique_ptr<Bitmap>* out);
 Status CreateBitmapFromMemory(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 
 // Whether CreateBitmapFromFile would decode the file, for a search that keeps no picture. For a
-// format with a cheaper check (JPEG: the picture not built) the status is that check's, with
+// format with a cheaper check (JPEG, PNG, ICO: the picture not built) the status is that check's, with
 // *out left empty; for the others the file is decoded in full and *out receives the picture
 // exactly as CreateBitmapFromFile gives it. Either way the status is the one
 // CreateBitmapFromFile gives, except where that would run out of memory for the picture.
 Status CheckBitmapFile(const char* path, std::unique_ptr<Bitmap>* out);
 // The same from bytes in memory.
 Status CheckBitmapFromMemory(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+
+// What a file's header says of the picture CreateBitmapFromFile would give, read without
+// decoding (a few small reads of the file), so that memory can be set aside before the decode.
+struct ImageHeader {
+  std::uint32_t Width = 0;   // as stored: a picture turned upright may have the two exchanged
+  std::uint32_t Height = 0;
+  PixelFormat Format = kPixelFormatUndefined;  // the decoded picture's format (where the file
+                                               // leaves it open, the larger one)
+  std::uint32_t BytesPerPixel = 0;  // of Format, whole bytes (an indexed picture: 1)
+  int Orientation = 1;              // 2-8 when the picture is turned upright after decoding
+  // Memory the decode takes beside the picture, at its largest: the file's bytes where the
+  // decoder reads them whole, a progressive JPEG's coefficients, libtiff's raster, a canvas.
+  std::uint64_t WorkBytes = 0;
+  // Whether CheckBitmapFile answers without the picture (it then takes about WorkBytes, less
+  // the file's bytes for a file it reads as it goes).
+  bool CheckedWithoutPicture = false;
+  // Memory CheckBitmapFile takes at its largest.
+  std::uint64_t CheckBytes = 0;
+};
+
+// Reads the header of the file at `path` into *out. FileNotFound / AccessDenied when it cannot be
+// opened, UnknownImageFormat when no decoder takes its content, GenericError when its header is
+// damaged (the decode would fail too). The answer says nothing of whether the rest decodes.
+Status ReadImageHeader(const char* path, ImageHeader* out);
 
 // --- Pixel access -----------------------------------------------------------------------------
 struct Rect {
@@ -140,10 +164,20 @@ struct EncoderParameters {
 };
 
 // Encodes `bitmap` with the encoder whose class id is `clsid` into the file at `path` (created or
-// truncated). The bitmap's metadata is written where the format can hold it. On failure a
-// partly written file may remain at `path`: callers that need atomic results write to a
-// temporary name and rename it (CRasterImage::Save does).
+// truncated, mode 0666 less the umask), synced before Ok is given. The bitmap's metadata is written
+// where the format can hold it. On failure what was written is removed when `path` names a regular
+// file. The path is opened like any other: callers that write into a folder others can change use
+// SaveImageToDescriptor on a file they made themselves (CRasterImage::Save does).
 Status SaveImageToFile(const Bitmap& bitmap, const char* path, const Guid& clsid,
                        const EncoderParameters* parameters);
+
+// Encodes `bitmap` with encoder `clsid` into the file open for writing at `fd`, from its current
+// position, through a stream of its own over that descriptor: no name is opened, so what the
+// bytes reach is the file the caller holds, whatever happens to its name meanwhile. The
+// descriptor stays the caller's: it is neither synced nor closed. Ok once every byte was handed
+// to the system; Win32Error when a write failed, with the system's error number of the first
+// failed write (ENOSPC, EFBIG, EIO ...) in *write_error when given (0 for every other status).
+Status SaveImageToDescriptor(const Bitmap& bitmap, int fd, const Guid& clsid, const EncoderParameters* parameters,
+                             int* write_error);
 
 }  // namespace codec

@@ -3,7 +3,31 @@
 //
 // Decoders receive the whole file in memory (JPEG also an open file, read as it goes), already
 // recognised by its magic bytes, and must treat every byte as hostile: bounds-check every read,
-// check FitsDecodeBudget() before taking pixel memory, never loop without progress. They report the format the file really holds
+// check FitsDecodeBudget() before taking pixel memory, never loop without progress.
+//
+// The work a file costs is bounded by what the file holds. From the header, before any pixel
+// memory is taken, a picture past the decode budget is refused (ValueOverflow: a side past 65535,
+// more than 1 GiB decoded), and so is one that claims more pixels than its bytes can code
+// (GenericError), where the format's coding bounds that:
+//   PNG   deflate expands at most 1032:1: the pixel bytes at the file's own bit depth may be at
+//         most 1032 x (the IDAT bytes + 64);
+//   JPEG  a Huffman-coded scan spends at least one bit on each block it codes: the blocks of the
+//         component with the fewest may be at most 8 x the file's bytes;
+//   GIF   an LZW code of at least 2 bits stands for at most 4096 pixels: the frame's pixels may
+//         be at most 16384 x the file's bytes;
+//   TIFF  the stored bytes may be at most 1 (none), 64 (PackBits), 3640 (LZW) or 1032 (Deflate)
+//         x the file's bytes;
+//   BMP   the rows of an uncompressed picture must be in the file.
+// Where the coding has no such bound (arithmetic-coded JPEG, WebP, RLE bitmaps, the other TIFF
+// compressions, a GIF screen larger than its frame) the decode budget caps the picture, and the
+// run's memory budget (the engine reserves each picture's size from ReadImageHeader) caps what
+// several pictures take at once. Beyond the picture: a progressive JPEG has at most 500 scans
+// and libjpeg at most 1 GiB of working memory; libpng takes at most 64 MiB for a chunk; an icon
+// decodes at most 4 of its entries, never two that share a byte, and refuses entries past the
+// end or over its directory unread. The checks without a picture (ProbeJpeg, ProbePng,
+// ProbeIco) hold one row at a time (a progressive JPEG also its coefficients).
+//
+// Decoders report the format the file really holds
 // (palette files stay indexed with their palette unless they have transparent entries, which
 // decode as 32-bit ARGB; 16-bit-per-channel files decode as 48-bit RGB / 64-bit ARGB / 16-bit
 // grey) and fill Bitmap::Metadata() with the EXIF, XMP and ICC bytes they find.
@@ -36,6 +60,10 @@ bool IsJxl(const std::uint8_t* data, std::size_t size);   // FF 0A, or the JPEG 
 
 Status DecodeBmp(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeIco(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+// Whether DecodeIco would decode the file: the same entries tried in the same order, a PNG entry
+// checked by ProbePng, a DIB entry decoded and dropped. The status DecodeIco gives, except that
+// running out of memory for a PNG entry's picture cannot happen here.
+Status ProbeIco(const std::uint8_t* data, std::size_t size);
 Status DecodeJpeg(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 // Whether DecodeJpeg would decode the file, without its picture: the same decoder with the same
 // checks, but the coded data of the scans is passed over instead of decoded (its decoding
@@ -49,6 +77,10 @@ Status ProbeJpeg(const std::uint8_t* data, std::size_t size);
 // Win32Error.
 Status DecodeJpegFile(int fd, std::uint64_t limit, bool probe, std::unique_ptr<Bitmap>* out);
 Status DecodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+// Whether DecodePng would decode the file, without its picture: the same decoder with the same
+// checks, every row of every pass read and checked, but into one row's buffer. The status
+// DecodePng gives, except that running out of memory for the picture cannot happen here.
+Status ProbePng(const std::uint8_t* data, std::size_t size);
 Status DecodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeTiff(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeWebp(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);

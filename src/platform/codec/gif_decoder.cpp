@@ -30,6 +30,10 @@ int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
   return static_cast<int>(n);
 }
 
+// An LZW code is at least two bits wide and stands for at most 4096 pixels (the longest string
+// the code table can hold): a file's bytes hold at most 8 / 2 × 4096 pixels each.
+constexpr std::uint64_t kLzwPixelsPerByte = 8 / 2 * 4096;
+
 struct GifCloser {
   void operator()(GifFileType* gif) const {
     int error = 0;
@@ -97,6 +101,8 @@ Status DecodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bit
   const bool indexed = covers && (transparent < 0 || std::uint32_t(transparent) >= palette.Count);
   const PixelFormat format = indexed ? kPixelFormat8bppIndexed : kPixelFormat32bppARGB;
   if (!FitsDecodeBudget(canvas_width, canvas_height, format)) return Status::ValueOverflow;
+  // A frame that the file's bytes cannot code is refused before the screen's memory is taken.
+  if (std::uint64_t(frame.Width) * std::uint64_t(frame.Height) > kLzwPixelsPerByte * size) return Status::GenericError;
 
   std::unique_ptr<Bitmap> bitmap;
   Status status = Bitmap::Create(static_cast<int>(canvas_width), static_cast<int>(canvas_height), format, &bitmap);

@@ -1,5 +1,8 @@
 // DecodeIco: the largest picture of an icon or cursor file, a PNG stream or a DIB with its AND
-// mask, as 32-bit ARGB (PNG entries come out as the PNG decoder gives them).
+// mask, as 32-bit ARGB (PNG entries come out as the PNG decoder gives them). The work is bounded
+// by the file's bytes, however many entries the directory lists: entries that lie past the end
+// or over the directory are refused unread, at most kMaxTries entries are decoded, and never two
+// that share a byte, so no byte of the file is decoded twice.
 #include <algorithm>
 #include <vector>
 
@@ -13,6 +16,9 @@ namespace {
 
 constexpr std::size_t kDirectoryHeader = 6;
 constexpr std::size_t kDirectoryEntry = 16;
+// The largest entries that are decoded before the file is given up: enough to fall back past a
+// damaged large picture to the next sizes.
+constexpr int kMaxTries = 4;
 
 struct Candidate {
   std::size_t offset = 0;
@@ -119,18 +125,22 @@ bool IsIco(const std::uint8_t* data, std::size_t size) {
   return count > 0 && kDirectoryHeader + count * kDirectoryEntry <= size;
 }
 
-Status DecodeIco(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
-  if (data == nullptr || out == nullptr) return Status::InvalidParameter;
+namespace {
+
+// DecodeIco, or with `probe` ProbeIco (PNG entries checked without their picture, *out left
+// empty).
+Status Run(const std::uint8_t* data, std::size_t size, bool probe, std::unique_ptr<Bitmap>* out) {
   if (!IsIco(data, size)) return Status::GenericError;
   ByteReader in(data, size);
   const std::size_t count = data[4] | (data[5] << 8);
+  const std::size_t directory_end = kDirectoryHeader + count * kDirectoryEntry;
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t entry = kDirectoryHeader + i * kDirectoryEntry;
     std::uint32_t bytes = 0, offset = 0;
     in.U32(entry + 8, &bytes);
     in.U32(entry + 12, &offset);
-    if (!in.Has(offset, bytes) || bytes == 0) continue;
+    if (!in.Has(offset, bytes) || bytes == 0 || offset < directory_end) continue;
     Candidate candidate;
     candidate.offset = offset;
     candidate.size = bytes;
@@ -143,13 +153,37 @@ Status DecodeIco(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bit
   });
   // The best entry that decodes wins; a damaged large entry does not lose the whole icon.
   Status status = Status::GenericError;
+  std::vector<const Candidate*> tried;
   for (const Candidate& candidate : candidates) {
+    if (tried.size() == static_cast<std::size_t>(kMaxTries)) break;
+    const bool shares_bytes = std::any_of(tried.begin(), tried.end(), [&](const Candidate* other) {
+      return candidate.offset < other->offset + other->size && other->offset < candidate.offset + candidate.size;
+    });
+    if (shares_bytes) continue;
+    tried.push_back(&candidate);
     const std::uint8_t* entry = data + candidate.offset;
-    status = IsPng(entry, candidate.size) ? DecodePng(entry, candidate.size, out)
-                                          : DecodeDibEntry(entry, candidate.size, out);
+    if (IsPng(entry, candidate.size)) {
+      status = probe ? ProbePng(entry, candidate.size) : DecodePng(entry, candidate.size, out);
+    } else {
+      status = DecodeDibEntry(entry, candidate.size, out);
+      if (probe) out->reset();
+    }
     if (status == Status::Ok) return status;
   }
   return status;
+}
+
+}  // namespace
+
+Status DecodeIco(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+  if (data == nullptr || out == nullptr) return Status::InvalidParameter;
+  return Run(data, size, false, out);
+}
+
+Status ProbeIco(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr) return Status::InvalidParameter;
+  std::unique_ptr<Bitmap> dib;  // a DIB entry is decoded and dropped
+  return Run(data, size, true, &dib);
 }
 
 }  // namespace codec

@@ -4,6 +4,7 @@
 // sRGB). EXIF, XMP and the ICC profile are kept; the EXIF orientation is read but the pixels are
 // left as stored. The resolution comes from the JFIF header, or else from EXIF. The source
 // quality is estimated from the luminance quantisation table.
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -119,6 +120,20 @@ void OnProgress(j_common_ptr common) {
   }
 }
 
+// Whether `bytes` of file can hold a Huffman-coded picture of this frame: every block of a
+// component that a scan codes costs at least one bit (a DC code, or a DC refinement bit), and
+// every pixel lies in a block of each component, so even a file that codes a single component
+// spends a bit on each of that component's blocks. An arithmetic-coded file has no such bound.
+bool BytesCanHoldBlocks(const jpeg_decompress_struct& cinfo, std::uint64_t bytes) {
+  if (cinfo.arith_code) return true;
+  std::uint64_t fewest = ~std::uint64_t{0};
+  for (int ci = 0; ci < cinfo.num_components; ++ci) {
+    const jpeg_component_info& component = cinfo.comp_info[ci];
+    fewest = std::min(fewest, std::uint64_t{component.width_in_blocks} * component.height_in_blocks);
+  }
+  return fewest / 8 <= bytes;
+}
+
 // Where the compressed bytes come from: a buffer in memory, or a file read as it goes.
 struct Input {
   const std::uint8_t* data = nullptr;
@@ -129,6 +144,7 @@ struct Input {
 // Everything that has a destructor lives here, outside the frame that libjpeg may jump back to.
 struct DecodeState {
   bool probe = false;  // check only: keep no picture (see ProbeJpeg)
+  std::uint64_t bytes = 0;  // the size of the file, or of the bytes in memory
   ScanSkip scan_skip;  // a probe's pass over the coded data of the scans
   std::unique_ptr<Bitmap> bitmap;
   std::vector<std::uint8_t> cmyk_row;
@@ -190,6 +206,9 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
     state->status = Status::ValueOverflow;
     return;
   }
+  // A few bytes that claim a large picture cost the whole picture, and a pass over all its
+  // coefficients per scan: such a claim is refused here, before anything is taken for it.
+  if (!BytesCanHoldBlocks(*cinfo, state->bytes)) return;
 
   if (state->probe) {
     // The same decoder with the same checks, so the same files fail; only the pixels are not
@@ -271,6 +290,7 @@ Status Run(const Input& input, DecodeState& state) {
   jpeg_decompress_struct cinfo;
   std::memset(&cinfo, 0, sizeof(cinfo));
   cinfo.err = InstallJpegErrorManager(&errors);
+  state.bytes = input.file != nullptr ? input.file->remaining : input.size;
   try {
     Decode(&cinfo, &errors, &progress, input, &state);
   } catch (const std::bad_alloc&) {

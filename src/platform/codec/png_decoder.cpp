@@ -4,6 +4,7 @@
 // anything with alpha or a tRNS transparency becomes 32-bit ARGB (64-bit ARGB at 16 bits). Gamma
 // is not applied. The ICC profile (iCCP), EXIF (eXIf) and XMP (iTXt "XML:com.adobe.xmp") are kept;
 // the resolution comes from pHYs in pixels per metre, or else from EXIF.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -37,23 +38,46 @@ void ReadFromMemory(png_structp png, png_bytep out, std::size_t length) {
   reader->pos += length;
 }
 
-// The bytes libpng is shown: the file up to the first chunk that claims more bytes than remain.
-// libpng takes (and zero-fills) a buffer of an ancillary chunk's declared length before reading
-// it, so a few damaged length bytes would otherwise cost up to 2 GB; cut there, the file reads as
-// truncated at that chunk instead. A tail too short for a whole chunk is cut too: its length and
-// type (8 bytes) are enough for libpng to take the buffer.
-std::size_t PlausibleLength(const std::uint8_t* data, std::size_t size) {
+// What libpng is shown of the file: its bytes up to the first chunk that claims more bytes than
+// remain, and how many of those are image data (IDAT). libpng takes (and zero-fills) a buffer of
+// an ancillary chunk's declared length before reading it, so a few damaged length bytes would
+// otherwise cost up to 2 GB; cut there, the file reads as truncated at that chunk instead. A tail
+// too short for a whole chunk is cut too: its length and type (8 bytes) are enough for libpng to
+// take the buffer.
+struct Plausible {
+  std::size_t length = 0;
+  std::uint64_t image_data = 0;
+};
+
+Plausible PlausiblePart(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kSignatureBytes = 8;
   constexpr std::size_t kChunkOverhead = 12;  // length, type, CRC
+  Plausible part;
   std::size_t at = kSignatureBytes;
   while (at < size) {
-    if (size - at < kChunkOverhead) return at;
+    if (size - at < kChunkOverhead) break;
     const std::uint32_t length = std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 |
                                  std::uint32_t{data[at + 2]} << 8 | data[at + 3];
-    if (length > size - at - kChunkOverhead) return at;
+    if (length > size - at - kChunkOverhead) break;
+    if (std::memcmp(data + at + 4, "IDAT", 4) == 0) part.image_data += length;
     at += kChunkOverhead + length;
   }
-  return size;
+  part.length = std::min(at, size);
+  return part;
+}
+
+// Deflate codes at most 258 bytes in one length code of at least one bit and a distance code of
+// at least one bit: no stream expands more than 1032 times, plus its few bytes of headers.
+constexpr std::uint64_t kDeflateExpansion = 1032;
+constexpr std::uint64_t kStreamOverheadBytes = 64;
+
+// Whether `image_data` bytes of deflate can hold the rows of the picture libpng has read the
+// header of: its pixels alone, without the filter bytes, at the file's own bit depth.
+bool ImageDataCanHoldPicture(png_structp png, png_infop info, std::uint64_t image_data) {
+  const std::uint64_t bits = std::uint64_t{png_get_channels(png, info)} * png_get_bit_depth(png, info);
+  const std::uint64_t pixel_bytes =
+      (std::uint64_t{png_get_image_width(png, info)} * png_get_image_height(png, info) * bits + 7) / 8;
+  return pixel_bytes <= kDeflateExpansion * (image_data + kStreamOverheadBytes);
 }
 
 void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -68,6 +92,8 @@ struct PngReadHandle {
 
 // Everything with a destructor, outside the frame libpng may jump back to.
 struct DecodeState {
+  bool probe = false;                // check only: the rows go through one buffer (see ProbePng)
+  std::uint64_t image_data = 0;      // the bytes of IDAT chunks libpng is shown
   std::unique_ptr<Bitmap> bitmap;
   std::vector<png_bytep> rows;
   std::vector<std::uint8_t> packed;  // 2-bit rows before they are widened
@@ -216,12 +242,25 @@ void Decode(png_structp png, png_infop info, MemoryReader* reader, DecodeState* 
     state->status = Status::ValueOverflow;
     return;
   }
-  png_set_interlace_handling(png);
+  // A picture that the file's image data cannot hold is refused before its memory is taken.
+  if (!ImageDataCanHoldPicture(png, info, state->image_data)) return;
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   // The transformations must give exactly the rows the format holds.
   const std::size_t row_bytes = png_get_rowbytes(png, info);
   const std::size_t expected = widen ? (std::size_t{width} * 2 + 7) / 8 : RowBytes(width, format);
   if (row_bytes != expected) return;
+
+  if (state->probe) {
+    // Every row of every pass is read and checked as png_read_image reads it, into one buffer.
+    state->packed.resize(row_bytes);
+    for (int pass = 0; pass < passes; ++pass) {
+      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, state->packed.data(), nullptr);
+    }
+    state->pixels_done = true;
+    png_read_end(png, info);
+    return;
+  }
 
   state->status = Bitmap::Create(static_cast<int>(width), static_cast<int>(height), format, &state->bitmap);
   if (state->status != Status::Ok) return;
@@ -242,26 +281,40 @@ void Decode(png_structp png, png_infop info, MemoryReader* reader, DecodeState* 
   png_read_end(png, info);
 }
 
-}  // namespace
-
-Status DecodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
-  if (data == nullptr || out == nullptr) return Status::InvalidParameter;
+// The decode, or with `probe` the check, with libpng's state owned here.
+Status Run(const std::uint8_t* data, std::size_t size, bool probe, std::unique_ptr<Bitmap>* out) {
   PngReadHandle handle;
   handle.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (handle.png == nullptr) return Status::OutOfMemory;
   handle.info = png_create_info_struct(handle.png);
   if (handle.info == nullptr) return Status::OutOfMemory;
-  MemoryReader reader{data, PlausibleLength(data, size), 0};
+  const Plausible part = PlausiblePart(data, size);
+  MemoryReader reader{data, part.length, 0};
   DecodeState state;
+  state.probe = probe;
+  state.image_data = part.image_data;
   try {
     Decode(handle.png, handle.info, &reader, &state);
   } catch (const std::bad_alloc&) {
     return Status::OutOfMemory;
   }
   if (!state.pixels_done) return state.status == Status::Ok ? Status::GenericError : state.status;
+  if (probe) return Status::Ok;
   ReadMetadata(handle.png, handle.info, &state.bitmap->Metadata());
   *out = std::move(state.bitmap);
   return Status::Ok;
+}
+
+}  // namespace
+
+Status DecodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+  if (data == nullptr || out == nullptr) return Status::InvalidParameter;
+  return Run(data, size, false, out);
+}
+
+Status ProbePng(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr) return Status::InvalidParameter;
+  return Run(data, size, true, nullptr);
 }
 
 }  // namespace codec

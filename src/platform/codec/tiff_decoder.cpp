@@ -33,6 +33,24 @@ struct Layout {
   bool tiled = false;
 };
 
+// How many times the compression can expand the stored bytes at most; 0 where it has no such
+// bound (CCITT, JPEG and the rest are left to the decode budget).
+std::uint64_t MostExpansion(std::uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE:
+      return 1;
+    case COMPRESSION_PACKBITS:
+      return 64;  // two bytes repeat one byte 128 times
+    case COMPRESSION_LZW:
+      return 8 * 4096 / 9;  // a code of at least 9 bits stands for at most 4096 bytes
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+      return 1032;  // one length code and one distance code of a bit each give 258 bytes
+    default:
+      return 0;
+  }
+}
+
 Layout ReadLayout(TIFF* tif) {
   Layout l;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width);
@@ -336,10 +354,11 @@ Status DecodeTiff(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bi
     if (!FitsDecodeBudget(layout.width, layout.height, direct ? direct : kPixelFormat32bppARGB)) {
       return Status::ValueOverflow;
     }
-    // Uncompressed pixels must be in the file: a few bytes claiming a large picture are refused
-    // before its memory is taken.
+    // The stored pixels must fit in the file at the most its compression can expand them: a few
+    // bytes claiming a large picture are refused before its memory is taken.
     const std::uint64_t stored_bits = std::uint64_t{layout.width} * layout.height * layout.samples * layout.bits;
-    if (layout.compression == COMPRESSION_NONE && stored_bits / 8 > size) return Status::GenericError;
+    const std::uint64_t expansion = MostExpansion(layout.compression);
+    if (expansion != 0 && stored_bits / 8 / expansion > size) return Status::GenericError;
     std::unique_ptr<Bitmap> bitmap;
     ImageMetadata metadata;
     ReadMetadata(tif.get(), data, size, &metadata);

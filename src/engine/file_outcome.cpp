@@ -1,0 +1,52 @@
+#include "engine/file_outcome.h"
+
+#include <cstring>
+
+#include "image/raster_image.h"
+#include "platform/codec/guid.h"
+
+namespace {
+
+std::string SystemErrorText(int error) {
+  char buffer[256];
+  // The GNU strerror_r, which returns its text (in `buffer` or a static string).
+  return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+}  // namespace
+
+void SaveOutcome(const CRasterImage& image, const std::string& output_path, FileOutcome& outcome) {
+  SaveFailure failure;
+  outcome.Saved = image.Save(output_path.c_str(), codec::kGuidNull, &failure);
+  outcome.SystemError.clear();
+  switch (failure.kind) {
+    case SaveFailure::Kind::kNone: outcome.Failure = FileFailure::kNone; break;
+    case SaveFailure::Kind::kNoPicture: outcome.Failure = FileFailure::kNotDecoded; break;
+    case SaveFailure::Kind::kNoEncoder: outcome.Failure = FileFailure::kNoEncoder; break;
+    case SaveFailure::Kind::kNameTooLong: outcome.Failure = FileFailure::kNameTooLong; break;
+    case SaveFailure::Kind::kReplaced: outcome.Failure = FileFailure::kReplaced; break;
+    case SaveFailure::Kind::kNoMemory: outcome.Failure = FileFailure::kNoMemory; break;
+    case SaveFailure::Kind::kWriteFailed:
+      outcome.Failure = FileFailure::kWriteFailed;
+      if (failure.error != 0) outcome.SystemError = SystemErrorText(failure.error);
+      break;
+  }
+  // A status that says failure always comes with a reason.
+  if (outcome.Failure == FileFailure::kNone && !outcome.Stamped()) outcome.Failure = FileFailure::kWriteFailed;
+}
+
+std::string FailureReason(const FileOutcome& outcome) {
+  const shell::UiText* text = nullptr;
+  switch (outcome.Failure) {
+    case FileFailure::kNone: return outcome.Stamped() ? std::string() : kWriteFailedText.Get();
+    case FileFailure::kNotDecoded: text = &kNotDecodedText; break;
+    case FileFailure::kNoMemory: text = &kNoMemoryText; break;
+    case FileFailure::kNoEncoder: text = &kNoEncoderText; break;
+    case FileFailure::kNameTooLong: text = &kNameTooLongText; break;
+    case FileFailure::kWriteFailed: text = &kWriteFailedText; break;
+    case FileFailure::kReplaced: text = &kReplacedText; break;
+  }
+  std::string reason = text->Get();
+  if (!outcome.SystemError.empty()) reason += ": " + outcome.SystemError;
+  return reason;
+}

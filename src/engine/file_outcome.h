@@ -1,0 +1,51 @@
+// FileOutcome: what became of one listed file in a pass, as the run driver counts it and hands it
+// to the window (StampWindow::FileFinished).
+#pragma once
+
+#include <string>
+
+#include "image/hresult.h"
+#include "platform/shell/ui_text.h"
+
+class CRasterImage;
+
+// Why a listed file was not stamped.
+enum class FileFailure {
+  kNone,         // stamped
+  kNotDecoded,   // it no longer decodes (removed, replaced or damaged since the scan)
+  kNoMemory,     // no memory for its pictures or its save
+  kNoEncoder,    // no encoder has the extension of its output name
+  kNameTooLong,  // its name with the prefix passes the file system's limit for a name
+  kWriteFailed,  // its output could not be written (SystemError says why)
+  kReplaced,     // its temporary file was replaced by another file while it was written
+};
+
+// The reasons FailureReason gives, one per FileFailure.
+inline constexpr shell::UiText kNotDecodedText{"无法解码", "cannot be decoded"};
+inline constexpr shell::UiText kNoMemoryText{"内存不足", "not enough memory"};
+inline constexpr shell::UiText kNoEncoderText{"没有适合其扩展名的编码器", "no encoder for its extension"};
+inline constexpr shell::UiText kNameTooLongText{"加上前缀后文件名过长", "name too long for the prefix"};
+inline constexpr shell::UiText kWriteFailedText{"写入失败", "write failed"};
+inline constexpr shell::UiText kReplacedText{"写入期间临时文件被替换",
+                                             "its temporary file was replaced while being written"};
+
+struct FileOutcome {
+  HRESULT Saved = E_FAIL;  // the save's status; negative counts the file as failed
+  int Width = 0;           // the decoded image's size; 0 x 0 when it no longer decodes
+  int Height = 0;
+  FileFailure Failure = FileFailure::kNotDecoded;
+  // The system's text for the error behind the failure ("No space left on device"), where the
+  // system gave one; empty otherwise.
+  std::string SystemError;
+
+  bool Stamped() const { return SUCCEEDED(Saved); }
+};
+
+// Saves `image` to `output_path` with the encoder its extension chooses and notes the result in
+// `outcome`: Saved, and Failure and SystemError as the save gave them.
+void SaveOutcome(const CRasterImage& image, const std::string& output_path, FileOutcome& outcome);
+
+// Why the file was not stamped, in the interface language: the reason ("cannot be decoded"),
+// followed by ": " and the system's text when there is one ("write failed: File too large").
+// Empty for a stamped file.
+std::string FailureReason(const FileOutcome& outcome);

@@ -1,0 +1,24 @@
+// RunJobs: how the search and a pass work through their files: how many at once, and what each
+// file takes out of the run's memory budget while it is worked on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/memory_budget.h"
+
+struct RunJobs {
+  // A plain count of jobs, without a budget: every file is begun as soon as a job is free. Not
+  // explicit, so that a count can be given wherever jobs are asked for.
+  RunJobs(int count = 1) : Count(count) {}
+
+  int Count = 1;
+  // The run's budget; null: none. Only consulted with more than one job: one job at a time is
+  // the least memory a run can take anyway.
+  MemoryBudget* Budget = nullptr;
+  // Bytes the file of this bare name takes while it is worked on; null: nothing is reserved.
+  std::function<std::uint64_t(const std::string& name)> FileCost;
+  // Bytes each job's own objects hold from its set-up to its end (a decoded overlay picture).
+  std::uint64_t JobCost = 0;
+};

@@ -1,0 +1,21 @@
+#include "image/load_cost.h"
+
+#include "platform/codec/codec.h"
+
+LoadCost EstimateLoadCost(const char* path) {
+  codec::ImageHeader header;
+  if (codec::ReadImageHeader(path, &header) != codec::Status::Ok) return {};
+  const std::uint64_t area = std::uint64_t{header.Width} * header.Height;
+  const std::uint64_t decoded = area * header.BytesPerPixel;
+  // The section keeps a format it can hold and takes over the decoded rows; any other format,
+  // and everything with alpha, becomes a 32-bit section beside the decoded picture (as
+  // CopyFromDecoded makes it).
+  const codec::PixelFormat format = header.Format;
+  const bool kept = (format & codec::kPixelFormatGDI) != 0 && (format & codec::kPixelFormatAlpha) == 0;
+  const std::uint64_t section_bits = kept ? static_cast<std::uint64_t>(codec::GetPixelFormatSize(format)) : 32;
+  LoadCost cost;
+  cost.Picture = (std::uint64_t{header.Width} * section_bits + 31) / 32 * 4 * header.Height;
+  cost.Load = decoded + header.WorkBytes + (kept ? 0 : cost.Picture) + (header.Orientation != 1 ? decoded : 0);
+  cost.Check = header.CheckedWithoutPicture ? header.CheckBytes : cost.Load;
+  return cost;
+}

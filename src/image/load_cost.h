@@ -1,0 +1,17 @@
+// What loading a file into a CRasterImage costs in memory, told from the file's header before
+// anything is decoded, so that a run can hold several loads within one memory budget.
+#pragma once
+
+#include <cstdint>
+
+struct LoadCost {
+  std::uint64_t Check = 0;    // CheckLoad at its largest, in bytes
+  std::uint64_t Load = 0;     // Load at its largest: the decoded picture, the decoder's working
+                              // memory, the section when it is not the decoded rows themselves,
+                              // and the turned copy of a picture turned upright
+  std::uint64_t Picture = 0;  // the section Load leaves in the object
+};
+
+// The cost of loading the file at `path`, from codec::ReadImageHeader. All zero when the header
+// cannot be read: the load then fails before it takes memory.
+LoadCost EstimateLoadCost(const char* path);
