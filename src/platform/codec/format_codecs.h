@@ -87,6 +87,9 @@ Status DecodeWebp(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bi
 // HEIF files of either kind, HEIC or AVIF (see heif_decoder.cpp).
 Status DecodeHeif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeJxl(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+// libjxl's working memory per pixel besides the bitmap DecodeJxl makes: three colour planes and
+// one extra of 4-byte samples.
+inline constexpr std::uint64_t kJxlWorkBytesPerPixel = 16;
 
 Status EncodeBmp(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 // Without a quality in `parameters`, JPEG output takes 92 or the source's estimated quality
