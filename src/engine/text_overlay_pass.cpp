@@ -94,6 +94,7 @@ FileOutcome StampTextFile(TextOverlayPass& pass, const std::string& name, const 
     // encoder's working copy from coming on top of two decoded images.
     text.reset();
     pass.TextCopy.Destroy();
+    if (drawn) drawn = StampFurtherTextFrames(pass, lay, outcome.Width, outcome.Height);
     if (drawn) {
       SaveOutcome(pass.BaseCopy, OutputPathOf(pass.TargetFolder, kPrefixText, name), outcome);
     } else if (outcome.Width > 0) {
@@ -102,6 +103,23 @@ FileOutcome StampTextFile(TextOverlayPass& pass, const std::string& name, const 
   }
   pass.BaseCopy.Destroy();
   return outcome;
+}
+
+bool StampFurtherTextFrames(TextOverlayPass& pass, const LayText& lay, int width, int height) {
+  // Each frame gets a text copy of its own pixels in turn, so the whole animation holds one
+  // copy at a time; the font, the stamp and the text's rendering are the pass's, made once.
+  for (int index = 1; index < pass.BaseCopy.GetFrameCount(); ++index) {
+    CRasterImage& frame = pass.BaseCopy.GetFrame(index);
+    if (FAILED(pass.TextCopy.LoadCopyOf(frame))) return false;
+    {
+      BitmapSelection base(*pass.BaseDc, frame);
+      BitmapSelection text(*pass.TextDc, pass.TextCopy);
+      if (!base.Selected() || !text.Selected()) return false;
+      lay(pass, width, height);
+    }
+    pass.TextCopy.Destroy();
+  }
+  return true;
 }
 
 TextOverlayPass::~TextOverlayPass() {
