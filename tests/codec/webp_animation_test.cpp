@@ -1,9 +1,6 @@
 // Animated WebP: our animations written through libwebp's animation encoder and read back
-// frame by frame, lossless where the source was, and files assembled here with libwebpmux that
-// pass the decode budget.
-#include <webp/encode.h>
-#include <webp/mux.h>
-
+// frame by frame, lossless where the source was, and files assembled with libwebpmux that pass
+// the decode budget.
 #include "codec/codeclibs_support.h"
 #include "support/animation.h"
 
@@ -84,31 +81,6 @@ TEST(WebpAnimation, AFrameLikeTheOneBeforeIsMergedIntoItsTime) {
   EXPECT_EQ(FramesOf(*back), (std::vector<FramePixels>{source[0], source[2]}));
 }
 
-// An animation of `frames` one-pixel frames on a width x height canvas, assembled with libwebpmux.
-Bytes WebpOfTinyFrames(int width, int height, int frames) {
-  const std::uint8_t pixel[4] = {0, 0, 255, 255};
-  std::uint8_t* coded = nullptr;
-  const std::size_t coded_size = WebPEncodeLosslessBGRA(pixel, 1, 1, 4, &coded);
-  WebPMux* mux = WebPMuxNew();
-  for (int n = 0; n < frames; ++n) {
-    WebPMuxFrameInfo frame{};
-    frame.bitstream = {coded, coded_size};
-    frame.id = WEBP_CHUNK_ANMF;
-    frame.duration = 10;
-    WebPMuxPushFrame(mux, &frame, 1);
-  }
-  WebPMuxSetCanvasSize(mux, width, height);
-  const WebPMuxAnimParams params = {0, 0};
-  WebPMuxSetAnimationParams(mux, &params);
-  WebPData assembled{nullptr, 0};
-  WebPMuxAssemble(mux, &assembled);
-  Bytes file(assembled.bytes, assembled.bytes + assembled.size);
-  WebPDataClear(&assembled);
-  WebPMuxDelete(mux);
-  WebPFree(coded);
-  return file;
-}
-
 TEST(WebpAnimation, AnimationsPastTheBudgetGiveTheirFirstFrameMarked) {
   struct Case {
     const char* what;
@@ -121,7 +93,7 @@ TEST(WebpAnimation, AnimationsPastTheBudgetGiveTheirFirstFrameMarked) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    const Bytes file = WebpOfTinyFrames(c.side, c.side, c.frames);
+    const Bytes file = pictora_test::WebpOfTinyFrames(c.side, c.side, c.frames);
     ASSERT_FALSE(file.empty());
     std::unique_ptr<Bitmap> bitmap;
     ASSERT_STATUS_OK(DecodeWebp(file.data(), file.size(), &bitmap));
