@@ -28,10 +28,10 @@ class CRasterImage {
 
   // Decodes the file at `path` (narrow, bytes as the file system takes them; the first page, and
   // every frame of an animated GIF or WebP, see GetFrame) into a bottom-up DIB section, turned
-  // upright as the file's orientation says (so the width and height are those a viewer shows). S_OK, or E_FAIL / E_OUTOFMEMORY with the object
-  // unchanged (the codec platform does not start, a null path, a file that cannot be opened or
-  // decoded, no memory for the section). Does not release a bitmap already held: callers
-  // Destroy() first.
+  // upright as the file's orientation says (so the width and height are those a viewer shows).
+  // S_OK, or E_FAIL / E_OUTOFMEMORY with the object unchanged (the codec platform does not
+  // start, a null path, a file that cannot be opened or decoded, no memory for the section).
+  // Does not release a bitmap already held: callers Destroy() first.
   HRESULT Load(const char* path);
   // The status Load(path) gives, for a search that drops each picture at once: the object holds
   // no bitmap afterwards. Where the codec can tell without building the picture (JPEG, PNG, ICO:
@@ -59,9 +59,9 @@ class CRasterImage {
   // writes every frame where the format holds animations (GIF, WebP) and frame 0 alone
   // elsewhere. `index` must be below GetFrameCount().
   int GetFrameCount() const { return Bitmap ? 1 + static_cast<int>(Frames.size()) : 0; }
-  CRasterImage& GetFrame(int index) { return index == 0 ? *this : *Frames[static_cast<std::size_t>(index) - 1]; }
+  CRasterImage& GetFrame(int index) { return index == 0 ? *this : *Frames[static_cast<std::size_t>(index - 1)]; }
   const CRasterImage& GetFrame(int index) const {
-    return index == 0 ? *this : *Frames[static_cast<std::size_t>(index) - 1];
+    return index == 0 ? *this : *Frames[static_cast<std::size_t>(index - 1)];
   }
 
   // Writes the bitmap to `path` with the encoder the path's extension chooses (format

@@ -81,6 +81,29 @@ TEST(WebpAnimation, AFrameLikeTheOneBeforeIsMergedIntoItsTime) {
   EXPECT_EQ(FramesOf(*back), (std::vector<FramePixels>{source[0], source[2]}));
 }
 
+TEST(WebpAnimation, AnAnimationTurnedByItsExifTurnsEveryFrame) {
+  const std::vector<FramePixels> source = ThreeFrames();
+  auto animation = MakeAnimation(32, 24, source, {100, 250, 40}, 0);
+  animation->Metadata().exif = TestExif(6);  // shown turned a quarter clockwise
+  Status status;
+  const Bytes file = EncodeToMemory(EncodeWebp, *animation, nullptr, &status);
+  ASSERT_STATUS_OK(status);
+  std::unique_ptr<Bitmap> back;
+  ASSERT_STATUS_OK(CreateBitmapFromMemory(file.data(), file.size(), &back));
+  EXPECT_EQ(back->Metadata().orientation, 1);
+  const std::vector<FramePixels> frames = FramesOf(*back);
+  ASSERT_EQ(frames.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const Bitmap& frame = k == 0 ? *back : *back->Frames()[k - 1];
+    ASSERT_EQ(frame.Width(), 24);
+    ASSERT_EQ(frame.Height(), 32);
+    // The stored top-left corner is now the top-right one, the stored bottom-left the top-left.
+    EXPECT_EQ(frames[k][23], source[k][0]);
+    EXPECT_EQ(frames[k][0], source[k][23 * 32]);
+  }
+}
+
 TEST(WebpAnimation, AnimationsPastTheBudgetGiveTheirFirstFrameMarked) {
   struct Case {
     const char* what;

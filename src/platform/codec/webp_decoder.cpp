@@ -3,7 +3,6 @@
 // animation decoder, as 32-bit ARGB, when they fit the decode budget together, and their first
 // frame alone (marked as such) when they do not. The ICCP, EXIF and XMP chunks are kept; the
 // resolution comes from EXIF, the only place WebP has for it.
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -47,9 +46,9 @@ void ReadMetadata(const std::uint8_t* data, std::size_t size, ImageMetadata* met
   FillResolutionFromExif(metadata);
 }
 
-// The first `frames` frames of an animation as libwebp composes them, or with `first_only` its
-// first frame alone; a first frame without others is a still picture.
-Status DecodeFrames(const WebPData& whole, std::uint32_t frames, bool first_only, std::unique_ptr<Bitmap>* out) {
+// The frames of an animation as libwebp composes them, or with `first_only` its first frame
+// alone; a first frame without others is a still picture.
+Status DecodeFrames(const WebPData& whole, bool first_only, std::unique_ptr<Bitmap>* out) {
   WebPAnimDecoderOptions options;
   if (!WebPAnimDecoderOptionsInit(&options)) return Status::GenericError;
   options.color_mode = MODE_BGRA;
@@ -61,8 +60,8 @@ Status DecodeFrames(const WebPData& whole, std::uint32_t frames, bool first_only
   const std::size_t row_bytes = std::size_t{info.canvas_width} * 4;
   std::vector<std::unique_ptr<Bitmap>> decoded;
   std::vector<int> delays;
-  int before = 0;
-  const std::uint32_t wanted = first_only ? 1 : std::min(frames, info.frame_count);
+  std::uint32_t before = 0;
+  const std::uint32_t wanted = first_only ? 1 : info.frame_count;
   while (decoded.size() < wanted) {
     std::uint8_t* canvas = nullptr;
     int timestamp = 0;
@@ -74,9 +73,10 @@ Status DecodeFrames(const WebPData& whole, std::uint32_t frames, bool first_only
     if (status != Status::Ok) return status;
     for (int y = 0; y < bitmap->Height(); ++y) std::memcpy(bitmap->Row(y), canvas + row_bytes * y, row_bytes);
     decoded.push_back(std::move(bitmap));
-    // The decoder gives each frame's end time.
-    delays.push_back(timestamp - before);
-    before = timestamp;
+    // The decoder gives each frame's end time, which may wrap past the largest int over a long
+    // animation; a frame's own time (at most 24 bits) is the difference all the same.
+    delays.push_back(static_cast<int>(static_cast<std::uint32_t>(timestamp) - before));
+    before = static_cast<std::uint32_t>(timestamp);
   }
   if (decoded.empty()) return Status::GenericError;
   std::unique_ptr<Bitmap> first = std::move(decoded.front());
@@ -113,7 +113,7 @@ Status DecodeAnimation(const std::uint8_t* data, std::size_t size, std::unique_p
   const std::uint32_t height = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
   if (!FitsDecodeBudget(width, height, kPixelFormat32bppARGB)) return Status::ValueOverflow;
   const bool dropped = frames >= 2 && !FitsAnimationBudget(width, height, frames);
-  const Status status = DecodeFrames(whole, frames, dropped, out);
+  const Status status = DecodeFrames(whole, dropped, out);
   if (status != Status::Ok) return status;
   (*out)->Metadata().animation_dropped = dropped;
   if (!(*out)->Frames().empty()) (*out)->Metadata().lossy = AnyFrameLossy(demux.get(), frames);
