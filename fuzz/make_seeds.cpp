@@ -205,9 +205,12 @@ int main(int argc, char** argv) {
   if (std::unique_ptr<codec::Bitmap> animation = MakeAnimation()) {
     codec::EncoderParameters lossy;
     lossy.quality = 80;
-    written += codec::SaveImageToFile(*animation, (root + "/gif/seed_animation.gif").c_str(), codec::kClsidGifEncoder, nullptr) == codec::Status::Ok;
-    written += codec::SaveImageToFile(*animation, (root + "/webp/seed_animation.webp").c_str(), codec::kClsidWebpEncoder, nullptr) == codec::Status::Ok;
-    written += codec::SaveImageToFile(*animation, (root + "/webp/seed_animation_lossy.webp").c_str(), codec::kClsidWebpEncoder, &lossy) == codec::Status::Ok;
+    auto save = [&](const std::string& path, const codec::Guid& clsid, const codec::EncoderParameters* parameters) {
+      return codec::SaveImageToFile(*animation, (root + path).c_str(), clsid, parameters) == codec::Status::Ok;
+    };
+    written += save("/gif/seed_animation.gif", codec::kClsidGifEncoder, nullptr);
+    written += save("/webp/seed_animation.webp", codec::kClsidWebpEncoder, nullptr);
+    written += save("/webp/seed_animation_lossy.webp", codec::kClsidWebpEncoder, &lossy);
   }
   written += WriteDeepHeif(root + "/heif/seed_deep.heic", heif_compression_HEVC);
   written += WriteDeepHeif(root + "/avif/seed_deep.avif", heif_compression_AV1);

@@ -47,7 +47,8 @@ HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFail
     // An animation's further frames go along; encoders without animations write frame 0 alone.
     for (const std::unique_ptr<CRasterImage>& frame : Frames) {
       std::unique_ptr<codec::Bitmap> pixels;
-      if (frame->CodecBitmap(&pixels) != codec::Status::Ok || !pixels) return fail(E_FAIL, SaveFailure::Kind::kNoPicture);
+      if (frame->CodecBitmap(&pixels) != codec::Status::Ok || !pixels)
+        return fail(E_FAIL, SaveFailure::Kind::kNoPicture);
       source->Frames().push_back(std::move(pixels));
     }
     source->Metadata() = Metadata;

@@ -26,9 +26,9 @@ void GdiplusShutdown(std::uintptr_t token);
 // Decodes the first frame (page) of the file at `path` (a narrow path, bytes as the file system
 // takes them), and every frame of an animated GIF or WebP (see Bitmap::Frames). On Ok, *out holds
 // the picture in the format the file really holds (see DecodedFormat below) with its palette and
-// metadata. FileNotFound / AccessDenied when the file
-// cannot be opened, UnknownImageFormat when no decoder accepts its content, OutOfMemory or
-// ValueOverflow when the picture passes the decode budget, GenericError for a damaged file.
+// metadata. FileNotFound / AccessDenied when the file cannot be opened, UnknownImageFormat when
+// no decoder accepts its content, OutOfMemory or ValueOverflow when the picture passes the decode
+// budget, GenericError for a damaged file.
 // A colour profile in the file is kept in the metadata and never applied. A picture whose EXIF
 // (or TIFF) orientation is 2-8 is delivered upright, its width and height those a viewer shows,
 // with metadata that says so: orientation 1 in Metadata(), in the EXIF block and in the XMP

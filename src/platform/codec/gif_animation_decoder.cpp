@@ -120,8 +120,8 @@ Status DecodeGifAnimation(const std::uint8_t* data, std::size_t size, const GifL
     const GifFrameLayout& frame = layout.frames[frames.size()];
     const GifImageDesc& desc = gif->Image;
     if (desc.Left != static_cast<int>(frame.left) || desc.Top != static_cast<int>(frame.top) ||
-        desc.Width != static_cast<int>(frame.width) || desc.Height != static_cast<int>(frame.height) || frame.width == 0 ||
-        frame.height == 0) {
+        desc.Width != static_cast<int>(frame.width) || desc.Height != static_cast<int>(frame.height) ||
+        frame.width == 0 || frame.height == 0) {
       break;
     }
     // A frame that its own bytes cannot code is damaged; refusing it here keeps the LZW work of
@@ -137,9 +137,11 @@ Status DecodeGifAnimation(const std::uint8_t* data, std::size_t size, const GifL
     gif->ImageCount = 0;
 
     std::unique_ptr<Bitmap> bitmap;
-    const Status made = Bitmap::Create(static_cast<int>(width), static_cast<int>(height), kPixelFormat32bppARGB, &bitmap);
+    const Status made =
+        Bitmap::Create(static_cast<int>(width), static_cast<int>(height), kPixelFormat32bppARGB, &bitmap);
     if (made != Status::Ok) return made;
-    for (std::size_t y = 0; y < height; ++y) std::memcpy(bitmap->Row(static_cast<int>(y)), canvas.data() + y * stride, stride);
+    for (std::size_t y = 0; y < height; ++y)
+      std::memcpy(bitmap->Row(static_cast<int>(y)), canvas.data() + y * stride, stride);
     frames.push_back(std::move(bitmap));
     delays.push_back(frame.delay_cs * 10);
 

@@ -46,7 +46,8 @@ struct Area {
 };
 
 // The smallest rectangle holding every pixel where the two frames differ; empty when none does.
-Area ChangedArea(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width, int height) {
+Area ChangedArea(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width,
+                 int height) {
   int left = width, top = height, right = -1, bottom = -1;
   for (int y = 0; y < height; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
@@ -61,14 +62,15 @@ Area ChangedArea(const std::vector<std::uint32_t>& before, const std::vector<std
 }
 
 // The pixels of `area` of `current`, those equal in `before` transparent (when given).
-std::vector<std::uint32_t> AreaPixels(const std::vector<std::uint32_t>& current, const std::vector<std::uint32_t>* before,
-                                      int width, const Area& area) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
-  for (int y = 0; y < area.height; ++y) {
-    for (int x = 0; x < area.width; ++x) {
-      const std::size_t at = static_cast<std::size_t>(area.top + y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(area.left + x);
+std::vector<std::uint32_t> AreaPixels(const std::vector<std::uint32_t>& current,
+                                      const std::vector<std::uint32_t>* before, int width, const Area& area) {
+  const std::size_t stride = static_cast<std::size_t>(width), area_width = static_cast<std::size_t>(area.width);
+  std::vector<std::uint32_t> pixels(area_width * static_cast<std::size_t>(area.height));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(area.height); ++y) {
+    for (std::size_t x = 0; x < area_width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(area.top) + y) * stride + static_cast<std::size_t>(area.left) + x;
       const bool unchanged = before != nullptr && (*before)[at] == current[at];
-      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(area.width) + x] = unchanged ? kTransparent : current[at];
+      pixels[y * area_width + x] = unchanged ? kTransparent : current[at];
     }
   }
   return pixels;
@@ -77,13 +79,15 @@ std::vector<std::uint32_t> AreaPixels(const std::vector<std::uint32_t>& current,
 bool PutLoopBlock(GifFileType* gif, int loop_count) {
   // The block counts repeats after the first play.
   const int repeats = loop_count == 0 ? 0 : std::min(loop_count - 1, 65535);
-  const GifByteType parameters[3] = {1, static_cast<GifByteType>(repeats & 0xFF), static_cast<GifByteType>(repeats >> 8)};
+  const GifByteType parameters[3] = {1, static_cast<GifByteType>(repeats & 0xFF),
+                                     static_cast<GifByteType>(repeats >> 8)};
   return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
          EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_ERROR &&
          EGifPutExtensionBlock(gif, 3, parameters) != GIF_ERROR && EGifPutExtensionTrailer(gif) != GIF_ERROR;
 }
 
-Status PutFrame(GifFileType* gif, const std::vector<std::uint32_t>& pixels, const Area& area, int disposal, int delay_ms) {
+Status PutFrame(GifFileType* gif, const std::vector<std::uint32_t>& pixels, const Area& area, int disposal,
+                int delay_ms) {
   const QuantizedImage image = Quantize(pixels, area.width, area.height);
   int bits = 1;
   const std::unique_ptr<ColorMapObject, GifMapDeleter> map = GifColorMap(image.palette, &bits);

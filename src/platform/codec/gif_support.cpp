@@ -34,7 +34,8 @@ int ReadGifFromMemory(GifFileType* gif, GifByteType* out, int length) {
 
 int WriteGifToFile(GifFileType* gif, const GifByteType* data, int length) {
   if (length <= 0) return 0;
-  return static_cast<int>(std::fwrite(data, 1, static_cast<std::size_t>(length), static_cast<std::FILE*>(gif->UserData)));
+  auto* file = static_cast<std::FILE*>(gif->UserData);
+  return static_cast<int>(std::fwrite(data, 1, static_cast<std::size_t>(length), file));
 }
 
 ColorPalette GifFramePalette(const GifFileType& gif) {
@@ -82,7 +83,8 @@ bool ReadGifLayout(const GifBytes& read, GifLayout* out) {
       if (!read(at, descriptor, sizeof descriptor)) break;
       next.left = Le16(descriptor + 1), next.top = Le16(descriptor + 3);
       next.width = Le16(descriptor + 5), next.height = Le16(descriptor + 7);
-      at += sizeof descriptor + ((descriptor[9] & 0x80) ? 3u << ((descriptor[9] & 7) + 1) : 0) + 1;  // and the code size
+      // The descriptor, its colour map and the LZW code size.
+      at += sizeof descriptor + ((descriptor[9] & 0x80) ? 3u << ((descriptor[9] & 7) + 1) : 0) + 1;
       if (!SkipSubBlocks(read, &at, &next.data_bytes)) break;  // cut short: not a frame of the file
       out->frames.push_back(next);
       next = GifFrameLayout{};

@@ -117,7 +117,8 @@ bool ReadPrimary(const std::uint8_t* data, std::size_t size, Primary* out) {
   for (std::size_t at = iprp.body; ReadIsoBox(data, at, iprp.end, &box); at = box.end) {
     if (box.Is("ipco")) {
       IsoBox property;
-      for (std::size_t p = box.body; ReadIsoBox(data, p, box.end, &property); p = property.end) properties.push_back(property);
+      for (std::size_t p = box.body; ReadIsoBox(data, p, box.end, &property); p = property.end)
+        properties.push_back(property);
     }
     if (box.Is("ipma")) ReadAssociations(data, box, &associations);
   }
@@ -129,7 +130,8 @@ bool ReadPrimary(const std::uint8_t* data, std::size_t size, Primary* out) {
     const std::uint8_t* body = data + property.body;
     const std::size_t length = property.end - property.body;
     if (property.Is("hvcC") && length > 17) out->bits = std::max(out->bits, (body[17] & 7) + 8);
-    if (property.Is("av1C") && length > 2 && (body[2] & 0x40)) out->bits = std::max(out->bits, (body[2] & 0x20) ? 12 : 10);
+    if (property.Is("av1C") && length > 2 && (body[2] & 0x40))  // high_bitdepth, then twelve_bit
+      out->bits = std::max(out->bits, (body[2] & 0x20) ? 12 : 10);
     if (property.Is("pixi") && length > 4)
       for (std::size_t c = 0; c < body[4] && 5 + c < length; ++c) out->bits = std::max<int>(out->bits, body[5 + c]);
   }
@@ -196,7 +198,9 @@ Status HeifFileHeader(const FileBytes& file, ImageHeader* out) {
       if (meta.size() != size || !ReadPrimary(meta.data(), meta.size(), &primary)) return Status::GenericError;
       out->Width = static_cast<std::uint32_t>(std::min<std::uint64_t>(primary.width, 0xFFFFFFFF));
       out->Height = static_cast<std::uint32_t>(std::min<std::uint64_t>(primary.height, 0xFFFFFFFF));
-      out->Format = !primary.alpha ? kPixelFormat24bppRGB : primary.premultiplied ? kPixelFormat32bppPARGB : kPixelFormat32bppARGB;
+      out->Format = !primary.alpha          ? kPixelFormat24bppRGB
+                    : primary.premultiplied ? kPixelFormat32bppPARGB
+                                            : kPixelFormat32bppARGB;
       // libheif turns the picture itself: what the decoder gives is upright already.
       out->Orientation = 1;
       // libheif's working memory at the coded depth, per pixel: the codec's picture and a

@@ -315,7 +315,8 @@ Status WebpHeader(const FileBytes& file, ImageHeader* out) {
         const std::uint32_t length = Le32(chunk_head + 4);
         at += 8 + std::uint64_t{length} + (length & 1);
       }
-      if (frames >= 2 && FitsAnimationBudget(out->Width, out->Height, frames)) out->Frames = static_cast<std::uint32_t>(frames);
+      if (frames >= 2 && FitsAnimationBudget(out->Width, out->Height, frames))
+        out->Frames = static_cast<std::uint32_t>(frames);
     }
   } else {
     return Status::GenericError;

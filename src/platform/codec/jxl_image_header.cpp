@@ -56,7 +56,9 @@ Status JxlFileHeader(const FileBytes& file, ImageHeader* out) {
   out->Width = info.xsize;
   out->Height = info.ysize;
   const bool alpha = info.alpha_bits > 0;
-  out->Format = !alpha ? kPixelFormat24bppRGB : info.alpha_premultiplied ? kPixelFormat32bppPARGB : kPixelFormat32bppARGB;
+  out->Format = !alpha                    ? kPixelFormat24bppRGB
+                : info.alpha_premultiplied ? kPixelFormat32bppPARGB
+                                           : kPixelFormat32bppARGB;
   out->Orientation = info.orientation >= 1 && info.orientation <= 8 ? static_cast<int>(info.orientation) : 1;
   const std::uint64_t area = std::uint64_t{info.xsize} * info.ysize;
   // libjxl's planes, and the 16-bit picture deep samples are handed over in before their

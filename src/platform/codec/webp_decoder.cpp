@@ -96,7 +96,8 @@ bool AnyFrameLossy(const WebPDemuxer* demux, std::uint32_t frames) {
     WebPIterator it;
     if (!WebPDemuxGetFrame(demux, static_cast<int>(n), &it)) return true;
     WebPBitstreamFeatures features;
-    const bool lossless = WebPGetFeatures(it.fragment.bytes, it.fragment.size, &features) == VP8_STATUS_OK && features.format == 2;
+    const bool lossless =
+        WebPGetFeatures(it.fragment.bytes, it.fragment.size, &features) == VP8_STATUS_OK && features.format == 2;
     WebPDemuxReleaseIterator(&it);
     if (!lossless) return true;
   }

@@ -76,7 +76,8 @@ bool ImportWebpPicture(const Bitmap& bitmap, WebPPicture* picture) {
   picture->height = bitmap.Height();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(argb.data());
   const int stride = static_cast<int>(width * 4);
-  return HasAlpha(bitmap) ? WebPPictureImportBGRA(picture, bytes, stride) : WebPPictureImportBGRX(picture, bytes, stride);
+  return HasAlpha(bitmap) ? WebPPictureImportBGRA(picture, bytes, stride)
+                          : WebPPictureImportBGRX(picture, bytes, stride);
 }
 
 Status WriteWebpFile(const Bitmap& bitmap, const WebPData& image, std::FILE* file) {
