@@ -184,6 +184,7 @@ int main(int argc, char **argv) {
     snprintf(path, sizeof path, "%s/%s", out_dir, name);
     FILE *in = fopen(argv[i], "rb");
     FILE *out = in == NULL ? NULL : fopen(path, "wb");
+    if (out != NULL) setvbuf(out, NULL, _IOFBF, 64 * 1024);  /* pictora writes through 64 KB too */
     unsigned char magic[8] = {0};
     int ok = out != NULL && fread(magic, 1, sizeof magic, in) == sizeof magic;
     if (ok) {
