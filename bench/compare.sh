@@ -77,7 +77,8 @@ make_inputs() {
   local d="$inputs"
   if [ ! -f "$d/photos.done" ]; then
     rm -rf "$d/photos"; mkdir -p "$d/photos"
-    for f in /usr/share/backgrounds/mate/nature/*.jpg /usr/share/backgrounds/mate/abstract/Elephants*.jpg; do
+    local mate=/usr/share/backgrounds/mate
+    for f in "$mate"/nature/*.jpg "$mate"/abstract/Elephants*.jpg; do
       djpeg "$f" | cjpeg -quality "$quality" -sample 2x2 > "$d/photos/${f##*/}"
     done
     touch "$d/photos.done"
@@ -93,7 +94,9 @@ make_inputs() {
       n=${f##*/}; convert "$f" -crop 640x480 +repage "${jpeg_save[@]}" "$d/tiles/${n%.jpg}-%03d.jpg"
     done
     local tiles=("$d"/tiles/*.jpg)
-    for ((i = 0; i < 1000; ++i)); do cp "${tiles[i % ${#tiles[@]}]}" "$d/small/$(printf 's%04d.jpg' "$i")"; done
+    for ((i = 0; i < 1000; ++i)); do
+      cp "${tiles[i % ${#tiles[@]}]}" "$d/small/$(printf 's%04d.jpg' "$i")"
+    done
     rm -rf "$d/tiles"
     touch "$d/small.done"
   fi
@@ -144,7 +147,7 @@ tool_floor() {
 }
 tool_jpegtran() {
   local out=$3; shift 3
-  for f; do jpegtran -copy all -outfile "$out/${f##*/}" "$f"; done
+  for f; do jpegtran -copy all -outfile "$out/${f##*/}" "$f" || return 1; done
 }
 tool_imagemagick() {
   local mode=$1 out=$3; shift 3
@@ -159,7 +162,7 @@ tool_imagemagick() {
       # composite -tile is ImageMagick's quickest correct tiling (a tiled layer made and composited
       # in one convert takes 1.7x its time), at one process per picture.
       local options; options=$(im_save_options)
-      for f; do composite -tile "$inputs/tile.png" "$f" $options "$out/${f##*/}"; done ;;
+      for f; do composite -tile "$inputs/tile.png" "$f" $options "$out/${f##*/}" || return 1; done ;;
   esac
 }
 tool_graphicsmagick() {
@@ -167,8 +170,9 @@ tool_graphicsmagick() {
   local batch options; batch=$(mktemp "$out.XXXXXX.gm"); options=$(save_options)
   for f; do
     case $mode in
+      # GraphicsMagick reads the AA of #RRGGBBAA as opacity: 99 leaves 40 % of the white.
       single) echo "convert '$f' -font '$font_file' -pointsize $pixels -fill '#ffffff99' -gravity center" \
-                   "-draw \"text 0,0 '$text'\" $options '$out/${f##*/}'" ;;  # GraphicsMagick's AA is opacity
+                   "-draw \"text 0,0 '$text'\" $options '$out/${f##*/}'" ;;
       logo) echo "composite -gravity center '$inputs/logo40.png' '$f' $options '$out/${f##*/}'" ;;
       tiled) echo "composite -tile '$inputs/tile.png' '$f' $options '$out/${f##*/}'" ;;
     esac
@@ -184,7 +188,8 @@ tool_vips() {
   esac
   exec "$work/vips_stamp" --quality "$quality" --png-level "$png_level" "$out" "$overlay" "$placement" "$@"
 }
-export -f save_options im_save_options tool_pictora tool_floor tool_jpegtran tool_imagemagick tool_graphicsmagick tool_vips
+export -f save_options im_save_options tool_pictora tool_floor tool_jpegtran tool_imagemagick \
+  tool_graphicsmagick tool_vips
 
 # ---- measuring ----
 
@@ -207,6 +212,7 @@ run_row() {
   local start end status=0 k pids=()
   start=$(date +%s%N)
   for ((k = 0; k < processes; ++k)); do
+    [ -s "$work/share.$k" ] || continue  # more jobs than files
     mapfile -t files < "$work/share.$k"
     "${pin[@]}" /usr/bin/time -f '%U %S %M' -o "$work/time.$k" timeout "$limit" \
       bash -c 'tool_'"$tool"' "$@"' "$tool" "$mode" "$jobs" "$out" "${files[@]}" \
@@ -230,8 +236,8 @@ run_row() {
 written() {
   local files; files=$(ls "$1" | head -3)
   (cd "$1" && identify -format '%m;%Q;%[jpeg:sampling-factor];%z;%[channels]\n' $files 2>/dev/null) |
-    awk -F';' '$1 == "JPEG" { s = $3 == "2x2,1x1,1x1" ? "4:2:0" : $3 == "2x1,1x1,1x1" ? "4:2:2" : $3 == "1x1,1x1,1x1" ? "4:4:4" : $3
-                        w = "q" $2 "/" s }
+    awk -F';' 'BEGIN { s["2x2,1x1,1x1"] = "4:2:0"; s["2x1,1x1,1x1"] = "4:2:2"; s["1x1,1x1,1x1"] = "4:4:4" }
+         $1 == "JPEG" { w = "q" $2 "/" ($3 in s ? s[$3] : $3) }
          $1 == "PNG" { w = "png/" $4 "-bit/" $5 }
          !(w in seen) { seen[w]; list = list (list == "" ? "" : ",") w }
          END { print list == "" ? "-" : list }'
@@ -301,9 +307,13 @@ measure_set() {
       $1 == t && $2 == m && $3 == j {
         if ($4 == "written") { w = $5; next }
         if ($9 != 0) failed = 1
-        n++; wall[n] = $4; cpu[n] = $5; if ($6 > rss) rss = $6; bytes = $7; if (files == "" || $8 < files) files = $8 }
+        n++; wall[n] = $4; cpu[n] = $5; bytes = $7
+        if ($6 > rss) rss = $6
+        if (files == "" || $8 < files) files = $8 }
       function sort(a, n,   i, j, v) {
-        for (i = 2; i <= n; ++i) { v = a[i]; for (j = i - 1; j > 0 && a[j] > v; --j) a[j + 1] = a[j]; a[j + 1] = v }
+        for (i = 2; i <= n; ++i) {
+          v = a[i]; for (j = i - 1; j > 0 && a[j] > v; --j) a[j + 1] = a[j]; a[j + 1] = v
+        }
       }
       END {
         sort(wall, n); sort(cpu, n)

@@ -71,8 +71,10 @@ static int StampFile(const char *path, const char *out_path, VipsImage *overlay,
   if (tile) {
     const int across = (width + colour->Xsize - 1) / colour->Xsize;
     const int down = (height + colour->Ysize - 1) / colour->Ysize;
-    if (vips_replicate(colour, &t[1], across, down, NULL) != 0 || vips_crop(t[1], &t[2], 0, 0, width, height, NULL) != 0 ||
-        vips_replicate(alpha, &t[3], across, down, NULL) != 0 || vips_crop(t[3], &t[4], 0, 0, width, height, NULL) != 0 ||
+    if (vips_replicate(colour, &t[1], across, down, NULL) != 0 ||
+        vips_crop(t[1], &t[2], 0, 0, width, height, NULL) != 0 ||
+        vips_replicate(alpha, &t[3], across, down, NULL) != 0 ||
+        vips_crop(t[3], &t[4], 0, 0, width, height, NULL) != 0 ||
         vips_ifthenelse(t[4], t[2], t[0], &t[5], "blend", TRUE, NULL) != 0)
       goto done;
     stamped = t[5];
@@ -86,7 +88,8 @@ static int StampFile(const char *path, const char *out_path, VipsImage *overlay,
   }
   const char *dot = strrchr(out_path, '.');
   if (dot != NULL && g_ascii_strcasecmp(dot, ".png") == 0)
-    ok = vips_pngsave(stamped, out_path, "compression", level, "filter", VIPS_FOREIGN_PNG_FILTER_ALL, NULL) == 0;
+    ok = vips_pngsave(stamped, out_path, "compression", level, "filter", VIPS_FOREIGN_PNG_FILTER_ALL,
+                      NULL) == 0;
   else
     ok = vips_jpegsave(stamped, out_path, "Q", quality, "optimize_coding", FALSE, "subsample_mode",
                        VIPS_FOREIGN_SUBSAMPLE_ON, NULL) == 0;
@@ -108,7 +111,8 @@ int main(int argc, char **argv) {
   }
   if (argc - i < 4 || quality < 1 || quality > 100 || level < 0 || level > 9 ||
       (strcmp(argv[i + 2], "center") != 0 && strcmp(argv[i + 2], "tile") != 0)) {
-    fprintf(stderr, "usage: vips_stamp [--quality 1..100] [--png-level 0..9] OUT_DIR OVERLAY center|tile FILE...\n");
+    fprintf(stderr,
+            "usage: vips_stamp [--quality 1..100] [--png-level 0..9] OUT_DIR OVERLAY center|tile FILE...\n");
     return 2;
   }
   const char *out_dir = argv[i];
