@@ -21,10 +21,11 @@ packages=(
   xvfb xauth x11-apps xdotool clang libclang-rt-14-dev qt6-base-private-dev
 )
 
-# The side-by-side speed comparison (bench/compare.sh) also needs the other tools it measures
-# and the photographs it measures them on; they are installed only when asked for.
+# The side-by-side speed comparison (bench/compare.sh) also needs the other tools it measures,
+# libvips's headers for its one-process libvips program, and the photographs it measures them
+# on; they are installed only when asked for.
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs mate-backgrounds time)
+  packages+=(imagemagick graphicsmagick libvips-dev libjpeg-turbo-progs mate-backgrounds time)
 fi
 
 missing=()
