@@ -7,10 +7,10 @@
 #include "engine/stamp_pass.h"
 
 std::vector<shell::UiText> EngineTexts() {
-  return {kWarningCaption,     kTargetWarningCaption, kNoSource,        kBadSource,         kNoTarget,
+  return {kWarningCaption,     kTargetWarningCaption, kNoSource,        kBadSource,         kMissingInput,         kNoTarget,
           kTargetNotFolder,    kCreateTargetQuestion, kCannotCreateTarget, kNoOverlayImage, kBadOverlayImage,
           kNoOverlayText,      kOverlayUnreadableText, kInputWarningCaption, kScanningCaption, kTotalCaption,
           kEmptyFolderText,    kEmptyFolderCaption,   kDoneOpenText,    kDoneText,          kDoneCaption,
           kNotDecodedText,     kNoMemoryText,         kNoEncoderText,   kNameTooLongText,   kWriteFailedText,
-          kReplacedText};
+          kReplacedText,       kSameOutputText,       kExistsText,      kBadOutputNameText, kReplacesInputText};
 }
