@@ -39,7 +39,7 @@ int CheckInputs(StampSettings& settings, StampWindow& window) {
   for (const std::string& input : settings.Inputs) {
     if (shell::PathFileExists(input)) continue;
     if (settings.Inputs.size() == 1) return Refuse(window, kBadSource, kWarningCaption, kIdSourceEdit);
-    window.MessageBox(kMissingInput.Get() + std::string(input.c_str()), kWarningCaption.Get(), kWarning);
+    window.MessageBox(shell::FormatText(kMissingInput.Get(), input.c_str()), kWarningCaption.Get(), kWarning);
     window.SetFocus(kIdSourceEdit);
     return 0;
   }

@@ -18,7 +18,7 @@ inline constexpr shell::UiText kNoSource{"请选择一个源图片所在的文�
                                          "Please choose the folder that holds the source pictures!"};
 inline constexpr shell::UiText kBadSource{"源文件夹无效！", "The source folder is not valid!"};
 // One of several inputs (StampSettings::Inputs) does not exist: its path follows.
-inline constexpr shell::UiText kMissingInput{"输入不存在：", "This input does not exist: "};
+inline constexpr shell::UiText kMissingInput{"输入不存在：%s", "This input does not exist: %s"};
 inline constexpr shell::UiText kNoTarget{"请选择一个用于存放修改后图片的文件夹！",
                                          "Please choose a folder to hold the stamped pictures!"};
 inline constexpr shell::UiText kTargetNotFolder{"这里需要一个文件夹的路径，请重新输入！",

@@ -2,6 +2,7 @@
 
 #include "engine/check_inputs.h"
 #include "engine/file_outcome.h"
+#include "engine/preset_file.h"
 #include "engine/run_stamping.h"
 #include "engine/scan_source_folder.h"
 #include "engine/stamp_pass.h"
@@ -12,5 +13,6 @@ std::vector<shell::UiText> EngineTexts() {
           kNoOverlayText,      kOverlayUnreadableText, kInputWarningCaption, kScanningCaption, kTotalCaption,
           kEmptyFolderText,    kEmptyFolderCaption,   kDoneOpenText,    kDoneText,          kDoneCaption,
           kNotDecodedText,     kNoMemoryText,         kNoEncoderText,   kNameTooLongText,   kWriteFailedText,
-          kReplacedText,       kSameOutputText,       kExistsText,      kBadOutputNameText, kReplacesInputText};
+          kReplacedText,       kSameOutputText,       kExistsText,      kBadOutputNameText, kReplacesInputText,
+          kPresetUnreadable,   kPresetBadValue,       kPresetUnwritable};
 }
