@@ -23,10 +23,14 @@ bool IdOf(const std::string& path, FileId* id) {
 
 class Collector {
  public:
-  explicit Collector(const StampSettings& settings) : settings_(settings) {
+  // `several`: more inputs follow or came before, so files are told apart by what they are.
+  Collector(const StampSettings& settings, bool several) : settings_(settings), several_(several) {
     has_target_ = settings.Recursive && IdOf(settings.TargetFolder, &target_);
   }
 
+  // The files of one input. Those an earlier input reached already are left out; within one
+  // input every name counts, as a folder's own listing gives them (two names of one file
+  // included).
   void AddInput(const std::string& input) {
     FileId id;
     const bool known = IdOf(input, &id);
@@ -36,6 +40,8 @@ class Collector {
     } else {
       Add(input, input, "");
     }
+    files_seen_.insert(this_input_.begin(), this_input_.end());
+    this_input_.clear();
   }
 
   void AddFolder(const std::string& folder) {
@@ -67,15 +73,20 @@ class Collector {
 
   void Add(const std::string& path, const std::string& name, const std::string& below) {
     FileId id;
-    if (IdOf(path, &id) ? !files_seen_.insert(id).second : !paths_seen_.insert(path).second) return;
+    if (several_ && IdOf(path, &id)) {
+      if (files_seen_.count(id) != 0) return;
+      this_input_.insert(id);
+    }
     files_.push_back(BatchFile{path, name, below, 0});
   }
 
   const StampSettings& settings_;
+  const bool several_;
   bool has_target_ = false;
   FileId target_{};
-  std::set<FileId> folders_, files_seen_;
-  std::set<std::string> paths_seen_;  // files that cannot be looked at (they fail as they are tried)
+  std::set<FileId> folders_;
+  std::set<FileId> files_seen_;  // the files of the inputs before this one
+  std::set<FileId> this_input_;  // and of this one so far
   std::vector<BatchFile> files_;
 };
 
@@ -87,7 +98,7 @@ std::vector<std::string> RunInputs(const StampSettings& settings) {
 }
 
 std::vector<BatchFile> CollectBatchFiles(const StampSettings& settings) {
-  Collector collector(settings);
+  Collector collector(settings, settings.Inputs.size() > 1);
   if (settings.Inputs.empty()) {
     // The window's one source folder: a path naming a file lists nothing, as it always has.
     collector.AddFolder(settings.SourceFolder);

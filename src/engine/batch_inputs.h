@@ -24,7 +24,8 @@ std::vector<std::string> RunInputs(const StampSettings& settings);
 // in folder order (not its subfolders, nor save's temporary files); with Recursive also those of
 // its subfolders, each with its path below the input as its output folder, except subfolders
 // that are links (a link loop cannot hold the walk) or the target folder itself (its copies are
-// no inputs). Any other input is a file input, links followed. A file named twice, through two
-// folders, a folder and a file, or two links, is listed once: the first time the inputs, in their
-// order, reach it. A folder that cannot be read gives nothing.
+// no inputs). Any other input is a file input, links followed. A file that several inputs reach
+// (a folder named twice, a file inside a folder also named, two links to one file) is listed
+// once, as the first of them in their order gives it; one input alone lists every name its
+// folders hold, as the program always has. A folder that cannot be read gives nothing.
 std::vector<BatchFile> CollectBatchFiles(const StampSettings& settings);

@@ -119,6 +119,7 @@ void PlanOutputs(const StampSettings& settings, RunState& state, const char* pre
       continue;
     }
     struct stat info;
+    if (inputs.empty() && settings.Existing == ExistingOutputs::kOverwrite) continue;
     const bool exists = ::lstat(node->OutputPath.c_str(), &info) == 0;
     if (exists && !inputs.empty() && ::stat(node->OutputPath.c_str(), &info) == 0 &&
         inputs.count({info.st_dev, info.st_ino}) != 0) {

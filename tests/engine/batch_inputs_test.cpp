@@ -103,13 +103,21 @@ TEST_F(BatchRun, InputFormsListEachPictureOnce) {
 
 TEST_F(BatchRun, TheWindowsOneFolderIsListedAsEver) {
   // Without inputs the source folder alone is read, a path naming a file lists nothing, and the
-  // listed names are the bare names in byte order.
+  // listed names are the bare names in byte order; two names of one file are two files, as they
+  // are with that folder as the one input.
   Picture(source_ + "/b.png");
   Picture(source_ + "/B.png");
   Picture(source_ + "/sub/c.png");
-  EXPECT_EQ(Run(), (std::vector<std::string>{"Text_B.png", "Text_b.png"}));
-  ASSERT_EQ(window_.finished.size(), 2u);
-  EXPECT_EQ(window_.finished[0].first, "B.png");
+  fs::create_symlink("b.png", source_ + "/c.png");
+  for (const bool as_input : {false, true}) {
+    SCOPED_TRACE(as_input);
+    settings_.Inputs.clear();
+    if (as_input) settings_.Inputs = {source_};
+    EXPECT_EQ(Run(), (std::vector<std::string>{"Text_B.png", "Text_b.png", "Text_c.png"}));
+    ASSERT_EQ(window_.finished.size(), 3u);
+    EXPECT_EQ(window_.finished[0].first, "B.png");
+  }
+  settings_.Inputs.clear();
   settings_.SourceFolder = source_ + "/b.png";
   Run();
   EXPECT_EQ(state_.FoundCount, 0);
