@@ -77,6 +77,9 @@ inline constexpr shell::UiText kCliUsage{
   %s --text x --name "{date}_{n}.{ext}" --format jpeg a.jpg b.png 输出
   %s --text x --existing skip --shard 0/4 --report run.jsonl 照片 输出
   find 照片 -name '*.jpg' -print0 | %s --text x --files-from - -0 输出
+  %s --text x --format webp --lossless --metadata none 照片 输出
+  %s --text "© Jane" --anchor bottom-right --save-preset jane.toml
+  %s --preset jane.toml --transparency 10 照片 输出
 
 退出状态：0 所有文件都已加上水印（或被跳过），1 有文件失败，2 用法错误或输入被拒绝。
 )",
@@ -148,6 +151,9 @@ Examples:
   %s --text x --name "{date}_{n}.{ext}" --format jpeg a.jpg b.png out
   %s --text x --existing skip --shard 0/4 --report run.jsonl photos out
   find photos -name '*.jpg' -print0 | %s --text x --files-from - -0 out
+  %s --text x --format webp --lossless --metadata none photos out
+  %s --text "© Jane" --anchor bottom-right --save-preset jane.toml
+  %s --preset jane.toml --transparency 10 photos out
 
 Exit status: 0 every file stamped (or skipped), 1 some files failed, 2 bad usage or rejected
 inputs.
@@ -178,12 +184,14 @@ inline constexpr shell::UiText kTakesNoValue{"选项 --%s 不带值", "option --
 inline constexpr shell::UiText kOneOverlay{"--text TEXT 与 --image PATH 须给出其中一个，且只能给出一个",
                                            "give exactly one of --text TEXT and --image PATH"};
 inline constexpr shell::UiText kAtOrTile{"--at 与 --tile 不能同时使用", "--at and --tile exclude each other"};
-inline constexpr shell::UiText kTwoFolders{"需要至少一个 INPUT 和 TARGET_DIR", "expected INPUT... and TARGET_DIR"};
+inline constexpr shell::UiText kTwoFolders{"需要至少一个 INPUT 和 TARGET_DIR",
+                                           "expected INPUT... and TARGET_DIR"};
 inline constexpr shell::UiText kNeedFile{"文件路径", "a file's path"};
 inline constexpr shell::UiText kNeedFormat{"jpeg、png、webp、tiff、bmp、gif、heic、avif、jxl 或 same",
                                            "jpeg, png, webp, tiff, bmp, gif, heic, avif, jxl or same"};
 inline constexpr shell::UiText kNeedQuality{"1 到 100", "1 to 100"};
-inline constexpr shell::UiText kNeedPattern{"命名模式，如 {prefix}{stem}.{ext}", "a name pattern such as {prefix}{stem}.{ext}"};
+inline constexpr shell::UiText kNeedPattern{"命名模式，如 {prefix}{stem}.{ext}",
+                                            "a name pattern such as {prefix}{stem}.{ext}"};
 // The pattern, the part of it that is wrong.
 inline constexpr shell::UiText kBadPattern{
     "--name 的值无效：'%s'（'%s' 不可用：可用 {prefix} {name} {stem} {ext} {n} {date}，不能含 /）",
@@ -191,17 +199,21 @@ inline constexpr shell::UiText kBadPattern{
     "and no /)"};
 inline constexpr shell::UiText kNeedExisting{"overwrite、skip 或 fail", "overwrite, skip or fail"};
 inline constexpr shell::UiText kNeedMetadata{"all、no-location 或 none", "all, no-location or none"};
-inline constexpr shell::UiText kNeedShard{"K/N，0 <= K < N，或 auto、auto/N", "K/N with 0 <= K < N, or auto, auto/N"};
+inline constexpr shell::UiText kNeedShard{"K/N，0 <= K < N，或 auto、auto/N",
+                                          "K/N with 0 <= K < N, or auto, auto/N"};
 inline constexpr shell::UiText kNoShardInEnvironment{
     "环境中没有 JOB_COMPLETION_INDEX 或 SLURM_ARRAY_TASK_ID",
     "neither JOB_COMPLETION_INDEX nor SLURM_ARRAY_TASK_ID is set"};
-inline constexpr shell::UiText kNeedShardCount{"分片数：用 auto/N 给出 N", "the number of shards: give it as auto/N"};
+inline constexpr shell::UiText kNeedShardCount{"分片数：用 auto/N 给出 N",
+                                               "the number of shards: give it as auto/N"};
 inline constexpr shell::UiText kQualityOrLossless{"--quality 与 --lossless 不能同时使用",
                                                   "--quality and --lossless exclude each other"};
 // The format's name.
-inline constexpr shell::UiText kNoQualityFor{"--quality 只用于有损格式（jpeg、webp、heic、avif、jxl），不用于 %s",
+inline constexpr shell::UiText kNoQualityFor{"--quality 只用于有损格式（jpeg、webp、heic、avif、jxl），"
+                                             "不用于 %s",
                                              "--quality is for the lossy formats (jpeg, webp, heic, avif, jxl), not %s"};
-inline constexpr shell::UiText kNoLosslessFor{"--lossless 只用于有无损模式的格式（webp、heic、avif、jxl），不用于 %s",
+inline constexpr shell::UiText kNoLosslessFor{"--lossless 只用于有无损模式的格式（webp、heic、avif、jxl），"
+                                              "不用于 %s",
                                               "--lossless is for the formats with a lossless mode (webp, heic, avif, "
                                               "jxl), not %s"};
 // The preset's path, the key.
@@ -212,7 +224,8 @@ inline constexpr shell::UiText kPresetNeedsFlag{"预设 %s 中的 %s 应为 true
 inline constexpr shell::UiText kPresetNeedsValue{"预设 %s 中的 %s 需要一个值，而不是 true 或 false",
                                                  "the preset %s must give %s a value, not true or false"};
 // The list's path ("-" for standard input), the system's words.
-inline constexpr shell::UiText kCannotReadList{"无法读取文件列表 %s：%s", "cannot read the list of files %s: %s"};
+inline constexpr shell::UiText kCannotReadList{"无法读取文件列表 %s：%s",
+                                               "cannot read the list of files %s: %s"};
 // The report's path, the system's words.
 inline constexpr shell::UiText kCannotOpenReport{"无法打开报告文件 %s：%s", "cannot open the report %s: %s"};
 // The program's name, the error, the program's name.

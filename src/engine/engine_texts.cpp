@@ -8,11 +8,11 @@
 #include "engine/stamp_pass.h"
 
 std::vector<shell::UiText> EngineTexts() {
-  return {kWarningCaption,     kTargetWarningCaption, kNoSource,        kBadSource,         kMissingInput,         kNoTarget,
-          kTargetNotFolder,    kCreateTargetQuestion, kCannotCreateTarget, kNoOverlayImage, kBadOverlayImage,
-          kNoOverlayText,      kOverlayUnreadableText, kInputWarningCaption, kScanningCaption, kTotalCaption,
-          kEmptyFolderText,    kEmptyFolderCaption,   kDoneOpenText,    kDoneText,          kDoneCaption,
-          kNotDecodedText,     kNoMemoryText,         kNoEncoderText,   kNameTooLongText,   kWriteFailedText,
-          kReplacedText,       kSameOutputText,       kExistsText,      kBadOutputNameText, kReplacesInputText,
-          kPresetUnreadable,   kPresetBadValue,       kPresetUnwritable};
+  return {kWarningCaption, kTargetWarningCaption, kNoSource, kBadSource, kMissingInput, kNoTarget,
+          kTargetNotFolder, kCreateTargetQuestion, kCannotCreateTarget, kNoOverlayImage, kBadOverlayImage,
+          kNoOverlayText, kOverlayUnreadableText, kInputWarningCaption, kScanningCaption, kTotalCaption,
+          kEmptyFolderText, kEmptyFolderCaption, kDoneOpenText, kDoneText, kDoneCaption, kNotDecodedText,
+          kNoMemoryText, kNoEncoderText, kNameTooLongText, kWriteFailedText, kReplacedText, kSameOutputText,
+          kExistsText, kBadOutputNameText, kReplacesInputText, kPresetUnreadable, kPresetBadValue,
+          kPresetUnwritable};
 }
