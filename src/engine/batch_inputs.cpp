@@ -92,11 +92,6 @@ class Collector {
 
 }  // namespace
 
-std::vector<std::string> RunInputs(const StampSettings& settings) {
-  if (!settings.Inputs.empty()) return settings.Inputs;
-  return {settings.SourceFolder};
-}
-
 std::vector<BatchFile> CollectBatchFiles(const StampSettings& settings) {
   Collector collector(settings, settings.Inputs.size() > 1);
   if (settings.Inputs.empty()) {

@@ -16,9 +16,6 @@ struct BatchFile {
   int Number = 0;            // 1-based place in the sorted list, before the shard is taken
 };
 
-// The inputs of a run: settings.Inputs, or SourceFolder alone when there are none.
-std::vector<std::string> RunInputs(const StampSettings& settings);
-
 // The candidates of settings' inputs, sorted by SourcePath in byte order, numbered, and then
 // only those of the shard (every ShardCount-th from ShardIndex). A folder input gives its files
 // in folder order (not its subfolders, nor save's temporary files); with Recursive also those of

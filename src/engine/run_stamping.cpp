@@ -72,7 +72,8 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
 
   window.EnableItem(kIdRunButton, false);
   window.EnableItem(kIdExitButton, false);
-  // Where each file's copy goes, and which are not to be stamped at all, in list order.
+  // Where each file's copy goes, and which are not to be stamped at all, in list order (the
+  // prefixes without their separator).
   PlanOutputs(settings, state, settings.OverlayKind == 0 ? kPrefixText + 1 : kPrefixImage + 1);
   // What a killed run left in the target: partial files nobody holds any more, in every folder
   // this run writes into.
