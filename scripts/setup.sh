@@ -12,6 +12,8 @@ packages=(
   # JPEG XL, CMYK conversion with lcms2, XMP read with expat; the SWOP profile that CMYK pictures
   # without a profile of their own are converted with (libgs-common's default_cmyk.icc)
   libheif-dev libjxl-dev liblcms2-dev libexpat1-dev libgs-common
+  # presets: TOML read and written with toml++
+  libtomlplusplus-dev
   # installed files and the package: icons drawn from the scalable one, dpkg-shlibdeps, checks
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
   # run: Qt's platform plugins, the Chinese faces the interface and the overlay text use

@@ -28,6 +28,8 @@ struct TextOverlayPass {
   // What every file of the pass reads.
   std::string SourceFolder, TargetFolder;
   std::uint8_t Alpha = 0;
+  SaveOptions Save;          // how each copy is written (SaveOptionsOf the settings)
+  bool MakeFolders = false;  // mirrored subfolders of the target are made as needed
 
   CRasterImage BaseCopy;      // the file decoded; the blend destination; saved
   CRasterImage TextCopy;      // a copy of the base copy's picture; the text is drawn on it
@@ -70,11 +72,11 @@ std::unique_ptr<TextOverlayPass> BeginTiledTextPass(const StampSettings& setting
 using LayText = std::function<void(TextOverlayPass& pass, int width, int height)>;
 
 // The step for one listed file shared by both: decode the base copy and copy it into the text
-// copy, select both, `lay` the text, release the text copy, save the base copy as
-// "/Text_" + name, release it. A file that does not decode, or whose copy cannot be made, fails
+// copy, select both, `lay` the text, release the text copy, save the base copy as its planned
+// output (else "/Text_" + name), release it. A file that does not decode, or whose copy cannot be made, fails
 // unwritten.
-FileOutcome StampTextFile(TextOverlayPass& pass, const std::string& name, const LayText& lay);
+FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const LayText& lay);
 
 // The two renderers' own steps for one file.
-FileOutcome StampSingleTextFile(TextOverlayPass& pass, const std::string& name);
-FileOutcome StampTiledTextFile(TextOverlayPass& pass, const std::string& name);
+FileOutcome StampSingleTextFile(TextOverlayPass& pass, const FileNode& file);
+FileOutcome StampTiledTextFile(TextOverlayPass& pass, const FileNode& file);

@@ -1,5 +1,5 @@
 // WebP encoding with libwebp: lossy at quality 92 by default, lossless (keeping even the colour
-// of fully transparent pixels) when the parameters ask for quality 100. Alpha is written only for
+// of fully transparent pixels) when the parameters ask for it or for quality 100. Alpha is written only for
 // bitmaps that have it. The ICC profile, EXIF and XMP go into their chunks through libwebpmux; the
 // resolution into EXIF.
 #include <algorithm>
@@ -64,7 +64,7 @@ Status EncodeWebp(const Bitmap& bitmap, const EncoderParameters* parameters, std
   try {
     WebPConfig config;
     if (!WebPConfigInit(&config)) return Status::GenericError;
-    if (quality == 100) {
+    if (quality == 100 || (parameters != nullptr && parameters->lossless)) {
       config.lossless = 1;
       config.exact = 1;
       config.quality = 75;  // effort, for lossless
