@@ -12,6 +12,8 @@ packages=(
   # JPEG XL, CMYK conversion with lcms2, XMP read with expat; the SWOP profile that CMYK pictures
   # without a profile of their own are converted with (libgs-common's default_cmyk.icc)
   libheif-dev libjxl-dev liblcms2-dev libexpat1-dev libgs-common
+  # presets: TOML read and written with toml++
+  libtomlplusplus-dev
   # installed files and the package: icons drawn from the scalable one, dpkg-shlibdeps, checks
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
   # run: Qt's platform plugins, the Chinese faces the interface and the overlay text use
@@ -21,10 +23,11 @@ packages=(
   xvfb xauth x11-apps xdotool clang libclang-rt-14-dev qt6-base-private-dev
 )
 
-# The side-by-side speed comparison (bench/compare.sh) also needs the other tools it measures
-# and the photographs it measures them on; they are installed only when asked for.
+# The side-by-side speed comparison (bench/compare.sh) also needs the other tools it measures,
+# libvips's headers for its one-process libvips program, and the photographs it measures them
+# on; they are installed only when asked for.
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs mate-backgrounds time)
+  packages+=(imagemagick graphicsmagick libvips-dev libjpeg-turbo-progs mate-backgrounds time)
 fi
 
 missing=()

@@ -11,14 +11,20 @@ _pictora_cli() {
       local IFS=$'\n'
       COMPREPLY=($(compgen -W "$(fc-list : family 2>/dev/null | cut -d, -f1 | sort -u)" -- "$cur"))
       return ;;
-    --text|--size|--color|--at|--angle|--transparency|--jobs|--memory|--margin|--outline|--shadow) return ;;
+    --files-from|--preset|--save-preset|--report) _filedir 2>/dev/null || COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --format) COMPREPLY=($(compgen -W "jpeg png webp tiff bmp gif heic avif jxl same" -- "$cur")); return ;;
+    --existing) COMPREPLY=($(compgen -W "overwrite skip fail" -- "$cur")); return ;;
+    --metadata) COMPREPLY=($(compgen -W "all no-location none" -- "$cur")); return ;;
+    --shard) COMPREPLY=($(compgen -W "auto" -- "$cur")); return ;;
+    --text|--size|--color|--at|--angle|--transparency|--jobs|--memory|--margin|--outline|--shadow|--quality|--name) return ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "--text --image --font --size --bold --italic --underline --strikeout
       --color --anchor --at --tile --angle --transparency --margin --outline --shadow
-      --create-target --jobs --memory --open --quiet --help --version" -- "$cur"))
+      --create-target --jobs --memory --open --quiet --report --shard --recursive --files-from --null
+      --format --quality --lossless --name --existing --metadata --preset --save-preset --help --version" -- "$cur"))
     return
   fi
-  _filedir -d 2>/dev/null || COMPREPLY=($(compgen -d -- "$cur"))
+  _filedir 2>/dev/null || COMPREPLY=($(compgen -f -- "$cur"))
 }
 complete -F _pictora_cli pictora-cli

@@ -8,6 +8,7 @@
 
 #include "cli/cli_texts.h"
 #include "engine/memory_budget.h"
+#include "engine/output_names.h"
 
 namespace {
 
@@ -84,15 +85,44 @@ bool ParseShadow(const std::string& text, CliOptions* o) {
 // Options that take a value, and those that do not.
 constexpr std::string_view kValued[] = {"text", "image", "font", "size", "color", "anchor", "at",
                                         "angle", "transparency", "jobs", "memory", "margin", "outline",
-                                        "shadow"};
+                                        "shadow", "files-from", "format", "quality", "name", "existing",
+                                        "metadata", "preset", "save-preset", "report", "shard"};
 constexpr std::string_view kFlags[] = {"bold", "italic", "underline", "strikeout", "tile",
-                                       "create-target", "quiet", "open", "help", "version"};
+                                       "create-target", "quiet", "open", "help", "version",
+                                       "recursive", "lossless", "null"};
+// Options a preset cannot hold: they name the run's own files or ask for something else.
+constexpr std::string_view kNotInPresets[] = {"files-from", "null", "report", "shard", "preset",
+                                              "save-preset", "help", "version"};
 
 bool IsIn(std::string_view name, const auto& list) {
   for (std::string_view entry : list) {
     if (entry == name) return true;
   }
   return false;
+}
+
+bool Apply(const std::string& name, const std::string& value, CliOptions* o, std::string* error);
+
+// The options of the preset at `path`, each as if given on the command line before the others.
+// A flag set to false is as if not given.
+bool ApplyPreset(const std::string& path, CliOptions* o, std::string* error) {
+  std::vector<PresetEntry> entries;
+  if (!ReadPresetFile(path, &entries, error)) return false;
+  for (const PresetEntry& entry : entries) {
+    const bool flag = IsIn(entry.Name, kFlags);
+    if ((!flag && !IsIn(entry.Name, kValued)) || IsIn(entry.Name, kNotInPresets)) {
+      *error = shell::FormatText(kPresetUnknownKey.Get(), path.c_str(), entry.Name.c_str());
+      return false;
+    }
+    if (flag != (entry.Type == PresetEntry::Kind::kFlag)) {
+      *error = shell::FormatText(flag ? kPresetNeedsFlag.Get() : kPresetNeedsValue.Get(), path.c_str(),
+                                 entry.Name.c_str());
+      return false;
+    }
+    if (flag && entry.Value != "true") continue;
+    if (!Apply(entry.Name, flag ? std::string() : entry.Value, o, error)) return false;
+  }
+  return true;
 }
 
 bool Apply(const std::string& name, const std::string& value, CliOptions* o, std::string* error) {
@@ -146,6 +176,41 @@ bool Apply(const std::string& name, const std::string& value, CliOptions* o, std
     if (!ParseInt(value, 1, 1024, &o->jobs)) return bad(kNeedJobs);
   } else if (name == "memory") {
     if (!ParseMemorySize(value, &o->memory_bytes)) return bad(kNeedMemory);
+  } else if (name == "files-from") {
+    if (value.empty()) return bad(kNeedFile);
+    o->files_from = value;
+  } else if (name == "format") {
+    if (!ParseOutputFormat(value, &o->format)) return bad(kNeedFormat);
+  } else if (name == "quality") {
+    if (!ParseInt(value, 1, 100, &o->quality)) return bad(kNeedQuality);
+  } else if (name == "name") {
+    std::string part;
+    if (value.empty()) return bad(kNeedPattern);
+    if (!CheckNamePattern(value, &part)) {
+      *error = shell::FormatText(kBadPattern.Get(), value.c_str(), part.c_str());
+      return false;
+    }
+    o->name_pattern = value;
+  } else if (name == "existing") {
+    if (!ParseExistingOutputs(value, &o->existing)) return bad(kNeedExisting);
+  } else if (name == "metadata") {
+    if (!ParseMetadataChoice(value, &o->metadata)) return bad(kNeedMetadata);
+  } else if (name == "preset" || name == "save-preset" || name == "report") {
+    if (value.empty()) return bad(kNeedFile);
+    (name == "preset" ? o->preset : name == "report" ? o->report : o->save_preset) = value;
+  } else if (name == "shard") {
+    std::string why;
+    if (!ParseShard(value, [](const char* variable) -> const char* { return std::getenv(variable); },
+                    &o->shard_index, &o->shard_count, &why)) {
+      *error = shell::FormatText(kBadValue.Get(), name.c_str(), value.c_str(), why.c_str());
+      return false;
+    }
+  } else if (name == "recursive") {
+    o->recursive = true;
+  } else if (name == "lossless") {
+    o->lossless = true;
+  } else if (name == "null") {
+    o->null_separated = true;
   } else if (name == "bold") {
     o->bold = true;
   } else if (name == "italic") {
@@ -188,13 +253,15 @@ bool ParseAnchor(const std::string& text, int* cell) {
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, std::string* error) {
   *options = CliOptions{};
   std::vector<std::string> positional;
+  // The options as given, applied once a preset among them has been read.
+  std::vector<std::pair<std::string, std::string>> given;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_ended || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
       if (!options_ended && arg.size() > 1 && arg[0] == '-' && arg != "-") {
-        if (arg == "-h") {
-          options->show_help = true;
+        if (arg == "-h" || arg == "-0") {
+          given.emplace_back(arg == "-h" ? "help" : "null", "");
           continue;
         }
         *error = shell::FormatText(kUnknownOption.Get(), arg.c_str());
@@ -232,10 +299,19 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, 
       *error = shell::FormatText(kUnknownOption.Get(), ("--" + name).c_str());
       return false;
     }
+    given.emplace_back(name, value);
+  }
+  for (const auto& [name, value] : given) {
+    if (name == "preset" && !Apply(name, value, options, error)) return false;
+  }
+  if (!options->preset.empty() && !ApplyPreset(options->preset, options, error)) return false;
+  for (const auto& [name, value] : given) {
     if (!Apply(name, value, options, error)) return false;
   }
   if (options->show_help || options->show_version) return true;
-  if (options->has_text == options->has_image) {
+  // A preset can be saved without a run, and then needs no overlay.
+  const bool preset_only = positional.empty() && !options->save_preset.empty();
+  if (options->has_text == options->has_image && !(preset_only && !options->has_text)) {
     *error = kOneOverlay.Get();
     return false;
   }
@@ -243,12 +319,73 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, 
     *error = kAtOrTile.Get();
     return false;
   }
-  if (positional.size() != 2) {
+  if (options->quality >= 0 && options->lossless) {
+    *error = kQualityOrLossless.Get();
+    return false;
+  }
+  if (options->quality >= 0 && !FormatTakesQuality(options->format)) {
+    *error = shell::FormatText(kNoQualityFor.Get(), OutputFormatName(options->format));
+    return false;
+  }
+  if (options->lossless && !FormatHasLosslessMode(options->format)) {
+    *error = shell::FormatText(kNoLosslessFor.Get(), OutputFormatName(options->format));
+    return false;
+  }
+  if (preset_only) return true;
+  if (positional.size() < (options->files_from.empty() ? 2u : 1u)) {
     *error = kTwoFolders.Get();
     return false;
   }
-  options->source_folder = positional[0];
-  options->target_folder = positional[1];
+  options->target_folder = positional.back();
+  positional.pop_back();
+  options->inputs = std::move(positional);
+  return true;
+}
+
+bool ParseShard(const std::string& text, const char* (*environment)(const char*), int* index, int* count,
+                std::string* why) {
+  const auto slash = text.find('/');
+  const std::string first = text.substr(0, slash);
+  const auto variable = [environment](const char* name) {
+    const char* value = environment(name);
+    return std::string(value != nullptr ? value : "");
+  };
+  int k = 0, n = 0;
+  if (slash != std::string::npos) {
+    if (!ParseInt(text.substr(slash + 1), 1, 1000000, &n)) {
+      *why = kNeedShard.Get();
+      return false;
+    }
+  }
+  if (first == "auto") {
+    const std::string job_index = variable("JOB_COMPLETION_INDEX");
+    const std::string task = variable("SLURM_ARRAY_TASK_ID");
+    int minimum = 0;
+    if (!job_index.empty()) {
+      if (!ParseInt(job_index, 0, 999999, &k)) k = -1;
+    } else if (!task.empty()) {
+      const std::string task_min = variable("SLURM_ARRAY_TASK_MIN");
+      if (!ParseInt(task, 0, 999999999, &k) || (!task_min.empty() && !ParseInt(task_min, 0, k, &minimum))) k = -1;
+      k -= minimum;
+      if (n == 0 && !ParseInt(variable("SLURM_ARRAY_TASK_COUNT"), 1, 1000000, &n)) n = 0;
+    } else {
+      *why = kNoShardInEnvironment.Get();
+      return false;
+    }
+    if (n == 0) {
+      *why = kNeedShardCount.Get();
+      return false;
+    }
+  } else if (slash == std::string::npos || !ParseInt(first, 0, 999999, &k)) {
+    *why = kNeedShard.Get();
+    return false;
+  }
+  if (k < 0 || k >= n) {
+    *why = kNeedShard.Get();
+    return false;
+  }
+  *index = k;
+  *count = n;
   return true;
 }
 
@@ -273,6 +410,7 @@ std::string TextWithLineBreaks(const std::string& text) {
 
 std::string CliUsage(const std::string& program) {
   std::string usage = kCliUsage.Get();
-  usage.replace(usage.find("%s"), 2, program);
+  for (std::size_t at = usage.find("%s"); at != std::string::npos; at = usage.find("%s", at + program.size()))
+    usage.replace(at, 2, program);
   return usage;
 }

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "cli/cli_texts.h"
+#include "cli/report_file.h"
 #include "cli/terminal_window.h"
 #include "engine/run_state.h"
 #include "engine/run_stamping.h"
@@ -29,6 +31,32 @@ std::string Absolute(const std::string& path) {
   return cwd == "/" ? "/" + path : cwd + "/" + path;
 }
 
+// The paths of a --files-from list: one a line, or each ended by NUL with -0; empty ones skipped.
+// False with errno set when the list cannot be read.
+bool ReadFileList(const std::string& path, bool null_separated, std::vector<std::string>* paths) {
+  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rbe");
+  if (file == nullptr) return false;
+  std::string bytes;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  if (file != stdin) std::fclose(file);
+  if (failed) {
+    errno = error != 0 ? error : EIO;
+    return false;
+  }
+  const char separator = null_separated ? '\0' : '\n';
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = bytes.find(separator, start);
+    if (end == std::string::npos) end = bytes.size();
+    if (end > start) paths->push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool AngleAppliesTo(const StampSettings& settings) {
@@ -36,8 +64,19 @@ bool AngleAppliesTo(const StampSettings& settings) {
 }
 
 void ApplyCliOptions(const CliOptions& options, StampSettings* settings) {
-  settings->SourceFolder = Absolute(options.source_folder);
+  settings->Inputs.clear();
+  for (const std::string& input : options.inputs) settings->Inputs.push_back(Absolute(input));
+  settings->SourceFolder = settings->Inputs.empty() ? std::string() : settings->Inputs.front();
   settings->TargetFolder = Absolute(options.target_folder);
+  settings->Recursive = options.recursive;
+  settings->Format = options.format;
+  settings->Quality = options.quality;
+  settings->Lossless = options.lossless;
+  settings->NamePattern = options.name_pattern;
+  settings->Existing = options.existing;
+  settings->Metadata = options.metadata;
+  settings->ShardIndex = options.shard_index;
+  settings->ShardCount = options.shard_count;
   settings->Transparency = options.transparency;
   settings->OverlayKind = options.has_image ? 1 : 0;
   settings->OverlayText = TextWithLineBreaks(options.text);
@@ -91,6 +130,23 @@ int RunCli(const std::string& program, const std::vector<std::string>& args, std
     std::fputs("pictora-cli 1.0\n", out);
     return kExitAllStamped;
   }
+  const auto usage_error = [&](const std::string& message) {
+    std::fprintf(err, kTryHelp.Get(), program.c_str(), message.c_str(), program.c_str());
+    return kExitUsage;
+  };
+  if (!options.save_preset.empty()) {
+    if (!WritePresetFile(options.save_preset, PresetEntriesOf(options), &error)) return usage_error(error);
+    if (options.target_folder.empty()) return kExitAllStamped;  // only the preset was asked for
+  }
+  if (!options.files_from.empty()) {
+    if (!ReadFileList(options.files_from, options.null_separated, &options.inputs))
+      return usage_error(shell::FormatText(kCannotReadList.Get(), options.files_from.c_str(), std::strerror(errno)));
+    if (options.inputs.empty()) return usage_error(kTwoFolders.Get());
+  }
+  // Opened before anything is stamped: a report that cannot be written stops the run unbegun.
+  ReportFile report;
+  if (!options.report.empty() && !report.Open(options.report))
+    return usage_error(shell::FormatText(kCannotOpenReport.Get(), options.report.c_str(), std::strerror(errno)));
 
   StampSettings settings;
   ApplyCliOptions(options, &settings);
@@ -106,6 +162,7 @@ int RunCli(const std::string& program, const std::vector<std::string>& args, std
   window_settings.angle_edit_enabled = AngleAppliesTo(settings);
   const int jobs = options.jobs > 0 ? options.jobs : OnlineCores();
   window_settings.jobs = jobs;
+  window_settings.report = report.IsOpen() ? &report : nullptr;
   TerminalWindow window(err, window_settings);
 
   RunState state;
@@ -116,9 +173,12 @@ int RunCli(const std::string& program, const std::vector<std::string>& args, std
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (!options.quiet) {
+  if (!options.quiet && state.SkippedCount == 0) {
     std::fprintf(err, kSummary.Get(), program.c_str(), state.FoundCount, state.StampedCount,
                  state.FailedCount, seconds, jobs, settings.TargetFolder.c_str());
+  } else if (!options.quiet) {
+    std::fprintf(err, kSummarySkipped.Get(), program.c_str(), state.FoundCount, state.StampedCount,
+                 state.SkippedCount, state.FailedCount, seconds, jobs, settings.TargetFolder.c_str());
   }
   return state.FailedCount > 0 ? kExitSomeFailed : kExitAllStamped;
 }

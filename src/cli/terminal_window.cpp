@@ -81,7 +81,8 @@ int TerminalWindow::MessageBox(const std::string& text, const std::string& capti
 bool TerminalWindow::StopRequested() { return InterruptSignal() != 0; }
 
 void TerminalWindow::FileFinished(const std::string& name, const FileOutcome& outcome) {
-  if (outcome.Stamped()) return;
+  if (settings_.report != nullptr) settings_.report->Write(name, outcome);
+  if (outcome.Stamped() || outcome.Skipped) return;
   FinishProgress();
   std::fprintf(err_, "%s: %s\n", name.c_str(), FailureReason(outcome).c_str());
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/report_file.h"
 #include "engine/stamp_window.h"
 
 class TerminalWindow : public StampWindow {
@@ -19,6 +20,7 @@ class TerminalWindow : public StampWindow {
     bool open_when_done = false;
     bool angle_edit_enabled = true;  // mirrors the window's rule for the chosen placement
     int jobs = 1;                    // files stamped at once
+    ReportFile* report = nullptr;    // --report: every finished file gets its line there
   };
 
   TerminalWindow(std::FILE* err, const Settings& settings);
@@ -34,7 +36,8 @@ class TerminalWindow : public StampWindow {
   int StampJobs() override { return settings_.jobs; }
   // True once an interrupt came (see interrupts.h).
   bool StopRequested() override;
-  // A failed file is named on standard error as "NAME: REASON", --quiet or not.
+  // A failed file is named on standard error as "NAME: REASON", --quiet or not; with a report,
+  // every file gets its line there.
   void FileFinished(const std::string& name, const FileOutcome& outcome) override;
 
   // True once the engine reported a problem that stops the run (an input check, the empty

@@ -30,10 +30,19 @@ int CheckInputs(StampSettings& settings, StampWindow& window) {
   settings.TargetFolder = TrimWhiteSpace(settings.TargetFolder);
   settings.OverlayImagePath = TrimWhiteSpace(settings.OverlayImagePath);
 
-  // A source path naming a file passes: the scan then finds nothing and the run says so.
-  if (settings.SourceFolder.empty()) return Refuse(window, kNoSource, kWarningCaption, kIdSourceEdit);
-  if (!shell::PathFileExists(settings.SourceFolder))
-    return Refuse(window, kBadSource, kWarningCaption, kIdSourceEdit);
+  if (settings.Inputs.empty()) {
+    // A source path naming a file passes: the scan then finds nothing and the run says so.
+    if (settings.SourceFolder.empty()) return Refuse(window, kNoSource, kWarningCaption, kIdSourceEdit);
+    if (!shell::PathFileExists(settings.SourceFolder))
+      return Refuse(window, kBadSource, kWarningCaption, kIdSourceEdit);
+  }
+  for (const std::string& input : settings.Inputs) {
+    if (shell::PathFileExists(input)) continue;
+    if (settings.Inputs.size() == 1) return Refuse(window, kBadSource, kWarningCaption, kIdSourceEdit);
+    window.MessageBox(shell::FormatText(kMissingInput.Get(), input.c_str()), kWarningCaption.Get(), kWarning);
+    window.SetFocus(kIdSourceEdit);
+    return 0;
+  }
 
   if (settings.TargetFolder.empty()) return Refuse(window, kNoTarget, kTargetWarningCaption, kIdTargetEdit);
   if (shell::PathFileExists(settings.TargetFolder)) {

@@ -17,6 +17,8 @@ inline constexpr shell::UiText kTargetWarningCaption{"Stampora -\t警告", "Stam
 inline constexpr shell::UiText kNoSource{"请选择一个源图片所在的文件夹！",
                                          "Please choose the folder that holds the source pictures!"};
 inline constexpr shell::UiText kBadSource{"源文件夹无效！", "The source folder is not valid!"};
+// One of several inputs (StampSettings::Inputs) does not exist: its path follows.
+inline constexpr shell::UiText kMissingInput{"输入不存在：%s", "This input does not exist: %s"};
 inline constexpr shell::UiText kNoTarget{"请选择一个用于存放修改后图片的文件夹！",
                                          "Please choose a folder to hold the stamped pictures!"};
 inline constexpr shell::UiText kTargetNotFolder{"这里需要一个文件夹的路径，请重新输入！",
@@ -38,6 +40,8 @@ inline constexpr shell::UiText kNoOverlayText{"请输入一段用作水印的文
 std::string TrimWhiteSpace(const std::string& text);
 
 // 1 when a run may go, 0 after one message box (or the window's own message for a malformed
-// number) with the focus on the control to mend. A Yes to the question about a missing target
+// number) with the focus on the control to mend. With Inputs, each of them must exist instead of
+// the source folder (one alone is refused with the source folder's message, several with the
+// first missing one's path); they are taken as they are, not trimmed. A Yes to the question about a missing target
 // folder creates it with its missing parents; it stays even when a later test fails.
 int CheckInputs(StampSettings& settings, StampWindow& window);

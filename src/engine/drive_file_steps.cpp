@@ -9,12 +9,33 @@
 #include "engine/file_steps.h"
 #include "engine/per_file_steps.h"
 
-std::vector<const std::string*> ListedNames(const RunState& state) {
-  std::vector<const std::string*> names;
-  if (!state.FileListHead) return names;
-  for (const FileNode* node = state.FileListHead->Next.get(); node; node = node->Next.get())
-    names.push_back(&node->Name);
-  return names;
+std::vector<const FileNode*> ListedFiles(const RunState& state) {
+  std::vector<const FileNode*> files;
+  if (!state.FileListHead) return files;
+  for (const FileNode* node = state.FileListHead->Next.get(); node; node = node->Next.get()) files.push_back(node);
+  return files;
+}
+
+std::string SourceOf(const FileNode& file, const std::string& source_folder) {
+  return file.SourcePath.empty() ? SourcePathOf(source_folder, file.Name) : file.SourcePath;
+}
+
+std::string OutputOf(const FileNode& file, const std::string& target_folder, const char* prefix) {
+  return file.OutputPath.empty() ? OutputPathOf(target_folder, prefix, file.Name) : file.OutputPath;
+}
+
+bool PlannedOutcome(const FileNode& file, FileOutcome* outcome) {
+  if (!file.Skip && file.PlannedFailure == FileFailure::kNone) return false;
+  *outcome = FileOutcome{};
+  outcome->OutputPath = file.OutputPath;
+  outcome->SourcePath = file.SourcePath;
+  if (file.Skip) {
+    outcome->Skipped = true;
+    outcome->Failure = FileFailure::kNone;
+  } else {
+    outcome->Failure = file.PlannedFailure;
+  }
+  return true;
 }
 
 int PassJobs(int jobs, std::size_t file_count) {
@@ -24,9 +45,9 @@ int PassJobs(int jobs, std::size_t file_count) {
 
 namespace {
 
-FileOutcome RunStep(const FileStep& step, const std::string& name) {
+FileOutcome RunStep(const FileStep& step, const FileNode& file) {
   try {
-    return step(name);
+    return step(file);
   } catch (...) {
     // Out of memory inside one file's work: that file fails, the pass goes on.
     FileOutcome outcome;
@@ -38,17 +59,21 @@ FileOutcome RunStep(const FileStep& step, const std::string& name) {
 }  // namespace
 
 void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWindow& window) {
-  const std::vector<const std::string*> names = ListedNames(state);
+  const std::vector<const FileNode*> names = ListedFiles(state);
   int accumulator = 0;
-  const auto report = [&](const std::string& name, const FileOutcome& outcome) {
+  const auto report = [&](const FileNode& file, FileOutcome outcome) {
     state.ImageWidth = outcome.Width;
     state.ImageHeight = outcome.Height;
-    CountSaveResult(outcome.Saved, state, window);
-    window.FileFinished(name, outcome);
+    if (outcome.SourcePath.empty()) outcome.SourcePath = file.SourcePath;
+    if (outcome.Skipped)
+      ++state.SkippedCount;
+    else
+      CountSaveResult(outcome.Saved, state, window);
+    window.FileFinished(file.Name, outcome);
     AdvanceProgress(accumulator, state, window);
   };
   const auto one_after_another = [&](const FileStep* step) {
-    for (const std::string* name : names) {
+    for (const FileNode* name : names) {
       if (window.StopRequested()) return;
       report(*name, step == nullptr ? FileOutcome{} : RunStep(*step, *name));
     }

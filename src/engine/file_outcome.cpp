@@ -4,6 +4,7 @@
 
 #include "image/raster_image.h"
 #include "platform/codec/guid.h"
+#include "platform/shell/shell.h"
 
 namespace {
 
@@ -15,9 +16,18 @@ std::string SystemErrorText(int error) {
 
 }  // namespace
 
-void SaveOutcome(const CRasterImage& image, const std::string& output_path, FileOutcome& outcome) {
+void SaveOutcome(const CRasterImage& image, const std::string& output_path, FileOutcome& outcome,
+                 const SaveOptions* options, bool make_folder) {
   SaveFailure failure;
-  outcome.Saved = image.Save(output_path.c_str(), codec::kGuidNull, &failure);
+  outcome.OutputPath = output_path;
+  if (make_folder) {
+    // Mirrored subfolders are made as their first file is saved; several jobs may make the
+    // same one at once, which the creation takes as success.
+    const std::size_t slash = output_path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !shell::PathIsDirectory(output_path.substr(0, slash)))
+      shell::CreateDirectoryWithParents(output_path.substr(0, slash));
+  }
+  outcome.Saved = image.Save(output_path.c_str(), codec::kGuidNull, &failure, options);
   outcome.SystemError.clear();
   switch (failure.kind) {
     case SaveFailure::Kind::kNone: outcome.Failure = FileFailure::kNone; break;
@@ -26,6 +36,7 @@ void SaveOutcome(const CRasterImage& image, const std::string& output_path, File
     case SaveFailure::Kind::kNameTooLong: outcome.Failure = FileFailure::kNameTooLong; break;
     case SaveFailure::Kind::kReplaced: outcome.Failure = FileFailure::kReplaced; break;
     case SaveFailure::Kind::kNoMemory: outcome.Failure = FileFailure::kNoMemory; break;
+    case SaveFailure::Kind::kExists: outcome.Failure = FileFailure::kExists; break;
     case SaveFailure::Kind::kWriteFailed:
       outcome.Failure = FileFailure::kWriteFailed;
       if (failure.error != 0) outcome.SystemError = SystemErrorText(failure.error);
@@ -45,6 +56,10 @@ std::string FailureReason(const FileOutcome& outcome) {
     case FileFailure::kNameTooLong: text = &kNameTooLongText; break;
     case FileFailure::kWriteFailed: text = &kWriteFailedText; break;
     case FileFailure::kReplaced: text = &kReplacedText; break;
+    case FileFailure::kSameOutput: text = &kSameOutputText; break;
+    case FileFailure::kExists: text = &kExistsText; break;
+    case FileFailure::kBadOutputName: text = &kBadOutputNameText; break;
+    case FileFailure::kReplacesInput: text = &kReplacesInputText; break;
   }
   std::string reason = text->Get();
   if (!outcome.SystemError.empty()) reason += ": " + outcome.SystemError;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "image/hresult.h"
+#include "image/save_options.h"
 #include "platform/shell/ui_text.h"
 
 class CRasterImage;
@@ -18,6 +19,10 @@ enum class FileFailure {
   kNameTooLong,  // its name with the prefix passes the file system's limit for a name
   kWriteFailed,  // its output could not be written (SystemError says why)
   kReplaced,     // its temporary file was replaced by another file while it was written
+  kSameOutput,   // an input before it in the list writes the same output name
+  kExists,       // its output exists already (ExistingOutputs::kFail)
+  kBadOutputName,  // its name pattern gives no usable file name ("", "." or "..")
+  kReplacesInput,  // its output name is one of the run's own input files
 };
 
 // The reasons FailureReason gives, one per FileFailure.
@@ -28,6 +33,13 @@ inline constexpr shell::UiText kNameTooLongText{"加上前缀后文件名过长"
 inline constexpr shell::UiText kWriteFailedText{"写入失败", "write failed"};
 inline constexpr shell::UiText kReplacedText{"写入期间临时文件被替换",
                                              "its temporary file was replaced while being written"};
+inline constexpr shell::UiText kSameOutputText{"与列表中前面的文件输出同名",
+                                               "an earlier input writes the same output name"};
+inline constexpr shell::UiText kExistsText{"输出文件已存在", "its output exists already"};
+inline constexpr shell::UiText kBadOutputNameText{"命名模式得不到可用的文件名",
+                                                  "the name pattern gives no usable file name"};
+inline constexpr shell::UiText kReplacesInputText{"输出会覆盖本次运行的一个输入文件",
+                                                  "its output would replace one of the run's input files"};
 
 struct FileOutcome {
   HRESULT Saved = E_FAIL;  // the save's status; negative counts the file as failed
@@ -37,13 +49,23 @@ struct FileOutcome {
   // The system's text for the error behind the failure ("No space left on device"), where the
   // system gave one; empty otherwise.
   std::string SystemError;
+  // Left alone because its output existed (ExistingOutputs::kSkip): neither stamped nor failed.
+  bool Skipped = false;
+  // The path the copy was (or was to be) written to; empty when a pass decided none.
+  std::string OutputPath;
+  // The path read; empty when it is the source folder's file of the listed name.
+  std::string SourcePath;
+  // Wall-clock time the file's step took, from its start to its save's end.
+  long long Milliseconds = 0;
 
   bool Stamped() const { return SUCCEEDED(Saved); }
 };
 
-// Saves `image` to `output_path` with the encoder its extension chooses and notes the result in
-// `outcome`: Saved, and Failure and SystemError as the save gave them.
-void SaveOutcome(const CRasterImage& image, const std::string& output_path, FileOutcome& outcome);
+// Saves `image` to `output_path` with the encoder its extension chooses (or as `options` say)
+// and notes the result in `outcome`: Saved, OutputPath, and Failure and SystemError as the save
+// gave them. With `make_folder`, the output's folder is made first when it is missing.
+void SaveOutcome(const CRasterImage& image, const std::string& output_path, FileOutcome& outcome,
+                 const SaveOptions* options = nullptr, bool make_folder = false);
 
 // Why the file was not stamped, in the interface language: the reason ("cannot be decoded"),
 // followed by ": " and the system's text when there is one ("write failed: File too large").

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,19 +19,29 @@
 #include "engine/stamp_window.h"
 #include "image/hresult.h"
 
-// Stamps the file of this bare name and saves it. Must not throw; a step that does counts as a
-// failed file.
-using FileStep = std::function<FileOutcome(const std::string& name)>;
+// Stamps the listed file and saves it. Must not throw; a step that does counts as a failed file.
+using FileStep = std::function<FileOutcome(const FileNode& file)>;
 
-// The listed names in list order (the sentinel's successors); empty when no list exists.
-std::vector<const std::string*> ListedNames(const RunState& state);
+// The listed files in list order (the sentinel's successors); empty when no list exists.
+std::vector<const FileNode*> ListedFiles(const RunState& state);
+
+// The path a pass reads for a listed file: its SourcePath, or `source_folder` + "/" + its name
+// for a list of one folder's names.
+std::string SourceOf(const FileNode& file, const std::string& source_folder);
+// The path a pass writes: the planned OutputPath, or `target_folder` + `prefix` + its name.
+std::string OutputOf(const FileNode& file, const std::string& target_folder, const char* prefix);
+
+// What becomes of a file whose fate was decided with its output name (PlanOutputs): skipped or
+// failed, unread. False for a file to be stamped.
+bool PlannedOutcome(const FileNode& file, FileOutcome* outcome);
 
 // How many jobs a pass over `file_count` files uses for a request of `jobs`: at least 1, at most
 // one per file.
 int PassJobs(int jobs, std::size_t file_count);
 
 // Runs the pass: for each listed file ImageWidth/ImageHeight take its size, the save result is
-// counted (labels 1054/1055), the window hears of the file (FileFinished) and the bar advances.
+// counted (labels 1054/1055; a skipped file in SkippedCount alone), the window hears of the file
+// (FileFinished) and the bar advances.
 // With one step everything runs on the calling thread, file after file; with more, each step
 // runs on a worker thread of its own while the calling thread reports finished files in list
 // order. Before each next file the window is asked whether to stop (StopRequested).
@@ -40,13 +51,14 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
 // std::unique_ptr to them), one per job up to one per listed file; `stamp(pass, name)` is the
 // step for one file; the objects' destructors are the tear-down, after the last file. False,
 // with nothing stamped, when a set-up gives no objects (the overlay picture does not decode).
-// With a budget and more than one job, each file's step first reserves jobs.FileCost(name), and
+// A file whose fate the plan decided (PlannedOutcome) gets it without its step, its time 0.
+// With a budget and more than one job, each file's step first reserves jobs.FileCost(path), and
 // the jobs' own objects are set aside for the pass: they may take at most half of the budget,
 // which bounds how many jobs are made (one at least).
 template <typename Begin, typename Stamp>
 bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin begin, Stamp stamp) {
   using Pass = typename decltype(begin())::element_type;
-  int job_count = PassJobs(jobs.Count, ListedNames(state).size());
+  int job_count = PassJobs(jobs.Count, ListedFiles(state).size());
   MemoryBudget* budget = job_count > 1 ? jobs.Budget : nullptr;
   if (budget != nullptr && jobs.JobCost > 0) {
     const std::uint64_t room = budget->Total() / 2 / jobs.JobCost;
@@ -65,9 +77,18 @@ bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin 
   for (int i = 0; i < job_count; ++i) {
     passes.push_back(begin());
     if (!passes.back()) return false;
-    steps.push_back([pass = passes.back().get(), &stamp, &jobs, budget](const std::string& name) {
-      const BudgetReservation reserved(budget, budget != nullptr && jobs.FileCost ? jobs.FileCost(name) : 0);
-      return stamp(*pass, name);
+    steps.push_back([pass = passes.back().get(), &stamp, &jobs, budget](const FileNode& file) {
+      FileOutcome outcome;
+      if (PlannedOutcome(file, &outcome)) return outcome;
+      const auto started = std::chrono::steady_clock::now();
+      {
+        const BudgetReservation reserved(
+            budget, budget != nullptr && jobs.FileCost ? jobs.FileCost(SourceOf(file, pass->SourceFolder)) : 0);
+        outcome = stamp(*pass, file);
+      }
+      outcome.Milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - started).count();
+      return outcome;
     });
   }
   DriveFileSteps(steps, state, window);

@@ -12,6 +12,8 @@ std::unique_ptr<ImageOverlayPass> BeginImageOverlayPass(const StampSettings& set
   pass->SourceFolder = settings.SourceFolder;
   pass->TargetFolder = settings.TargetFolder;
   pass->Alpha = AlphaFromTransparency(settings.Transparency);
+  pass->Save = SaveOptionsOf(settings);
+  pass->MakeFolders = settings.Recursive;
 
   pass->WindowDc = gdi::Dc::GetDC();
   if (FAILED(pass->OverlayPicture.Load(settings.OverlayImagePath.c_str()))) return nullptr;
@@ -72,8 +74,8 @@ void ReportUnreadableOverlay(StampWindow& window) {
   window.SetFocus(kIdOverlayImageEdit);
 }
 
-FileOutcome StampImageFile(ImageOverlayPass& pass, const std::string& name, const LayPicture& lay) {
-  pass.FileImage.Load(SourcePathOf(pass.SourceFolder, name).c_str());
+FileOutcome StampImageFile(ImageOverlayPass& pass, const FileNode& file, const LayPicture& lay) {
+  pass.FileImage.Load(SourceOf(file, pass.SourceFolder).c_str());
   FileOutcome outcome;
   outcome.Width = pass.FileImage.GetWidth();
   outcome.Height = pass.FileImage.GetHeight();
@@ -87,7 +89,8 @@ FileOutcome StampImageFile(ImageOverlayPass& pass, const std::string& name, cons
         laid = frame.Selected() && lay(pass, outcome.Width, outcome.Height);
       }
       if (laid) {
-        SaveOutcome(pass.FileImage, OutputPathOf(pass.TargetFolder, kPrefixImage, name), outcome);
+        SaveOutcome(pass.FileImage, OutputOf(file, pass.TargetFolder, kPrefixImage), outcome, &pass.Save,
+                    pass.MakeFolders);
       } else {
         outcome.Failure = FileFailure::kNoMemory;  // the stamp picture for its size could not be made
       }

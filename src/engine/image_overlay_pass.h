@@ -28,6 +28,8 @@ struct ImageOverlayPass {
 
   std::string SourceFolder, TargetFolder;
   std::uint8_t Alpha = 0;
+  SaveOptions Save;          // how each copy is written (SaveOptionsOf the settings)
+  bool MakeFolders = false;  // mirrored subfolders of the target are made as needed
   // Blend with the overlay's own per-pixel alpha times the constant weight when it has one, so
   // a logo with a transparent background is not stamped as a box.
   gdi::BLENDFUNCTION Blend;
@@ -77,9 +79,10 @@ std::unique_ptr<ImageOverlayPass> BeginTiledImagePass(const StampSettings& setti
 using LayPicture = std::function<bool(ImageOverlayPass& pass, int width, int height)>;
 
 // The step for one listed file shared by both: decode, select the file image, `lay` the copies
-// (on every frame of an animation, each selected in turn), save as "/Image_" + name, release the
-// decoded bitmap. A file that no longer decodes, or whose stamp cannot be made, fails unwritten.
-FileOutcome StampImageFile(ImageOverlayPass& pass, const std::string& name, const LayPicture& lay);
+// (on every frame of an animation, each selected in turn), save as its planned output (else
+// "/Image_" + name), release the decoded bitmap. A file that no longer decodes, or whose stamp
+// cannot be made, fails unwritten.
+FileOutcome StampImageFile(ImageOverlayPass& pass, const FileNode& file, const LayPicture& lay);
 
 // Lays one copy with its top-left corner at (x, y): the turn is about that corner, so the
 // viewport origin carries the corner and is set under the identity transform.
@@ -88,8 +91,8 @@ void BlendOverlayCopy(ImageOverlayPass& pass, int x, int y);
 // The steps for one listed file: decode, blend one copy at the placement (single) or a copy at
 // every grid point from (0, 0) to one step beyond the right and bottom edges (tiled), save as
 // "/Image_" + name, release the decoded bitmap. A file that no longer decodes fails unwritten.
-FileOutcome StampSingleImageFile(ImageOverlayPass& pass, const std::string& name);
-FileOutcome StampTiledImageFile(ImageOverlayPass& pass, const std::string& name);
+FileOutcome StampSingleImageFile(ImageOverlayPass& pass, const FileNode& file);
+FileOutcome StampTiledImageFile(ImageOverlayPass& pass, const FileNode& file);
 
 // The message both picture overlays give when the overlay picture does not decode; the focus
 // goes to the overlay path edit 1020.

@@ -31,6 +31,16 @@ std::string OutputPathOf(const std::string& target_folder, const char* prefix, c
   return target_folder + prefix + name;
 }
 
+SaveOptions SaveOptionsOf(const StampSettings& settings) {
+  SaveOptions options;
+  options.Encoder.quality = settings.Quality;
+  options.Encoder.lossless = settings.Lossless;
+  if (settings.Format != OutputFormat::kSame) options.EncoderExtension = std::string(".") + OutputFormatExtension(settings.Format);
+  options.Metadata = settings.Metadata;
+  options.Replace = settings.Existing == ExistingOutputs::kOverwrite;
+  return options;
+}
+
 std::string FormatCount(int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);

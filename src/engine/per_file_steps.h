@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/run_state.h"
+#include "engine/stamp_settings.h"
 #include "engine/stamp_window.h"
 #include "image/hresult.h"
 #include "image/raster_image.h"
@@ -28,6 +29,11 @@ gdi::BLENDFUNCTION ConstantBlend(std::uint8_t alpha, bool source_has_alpha = fal
 std::string SourcePathOf(const std::string& source_folder, const std::string& name);
 // target_folder + prefix + name (prefix kPrefixText or kPrefixImage), as plain text.
 std::string OutputPathOf(const std::string& target_folder, const char* prefix, const std::string& name);
+
+// How the settings have every copy written: Quality and Lossless for the encoder, the encoder
+// of Format's extension (none for kSame: the output name's), the Metadata choice, and no
+// replacing of existing files unless Existing is kOverwrite.
+SaveOptions SaveOptionsOf(const StampSettings& settings);
 
 // A counter as the labels show it: "%d".
 std::string FormatCount(int value);

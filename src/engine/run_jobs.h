@@ -17,8 +17,8 @@ struct RunJobs {
   // The run's budget; null: none. Only consulted with more than one job: one job at a time is
   // the least memory a run can take anyway.
   MemoryBudget* Budget = nullptr;
-  // Bytes the file of this bare name takes while it is worked on; null: nothing is reserved.
-  std::function<std::uint64_t(const std::string& name)> FileCost;
+  // Bytes the file at this path takes while it is worked on; null: nothing is reserved.
+  std::function<std::uint64_t(const std::string& path)> FileCost;
   // Bytes each job's own objects hold from its set-up to its end (a decoded overlay picture).
   std::uint64_t JobCost = 0;
 };

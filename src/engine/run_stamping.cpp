@@ -1,7 +1,11 @@
 #include "engine/run_stamping.h"
 
+#include <set>
+
 #include "engine/check_inputs.h"
+#include "engine/file_steps.h"
 #include "engine/memory_budget.h"
+#include "engine/output_names.h"
 #include "engine/per_file_steps.h"
 #include "engine/run_jobs.h"
 #include "engine/scan_source_folder.h"
@@ -17,6 +21,7 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   window.SetItemText(kIdStampedLabel, FormatCount(0));
   state.FailedCount = 0;
   window.SetItemText(kIdFailedLabel, FormatCount(0));
+  state.SkippedCount = 0;
 
   // The codec platform runs from the search to the last stamped file, not stopped and started
   // again between them; it is let go before the empty-folder warning or the closing message.
@@ -25,24 +30,28 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   // One budget for the whole run: each trial of the search and each file stamped reserves what
   // its header says it will take.
   MemoryBudget budget(settings.MemoryBudgetBytes != 0 ? settings.MemoryBudgetBytes : DefaultMemoryBudget());
-  const std::string& folder = settings.SourceFolder;
   RunJobs search(window.StampJobs());
   search.Budget = &budget;
-  search.FileCost = [&folder](const std::string& name) {
-    return EstimateLoadCost(SourcePathOf(folder, name).c_str()).Check;
+  // A search that reads each picture's date for its names decodes it in full.
+  const bool dates = NamesNeedDate(settings);
+  search.FileCost = [dates](const std::string& path) {
+    const LoadCost cost = EstimateLoadCost(path.c_str());
+    return dates ? cost.Load : cost.Check;
   };
   RunJobs stamping(window.StampJobs());
   stamping.Budget = &budget;
   // The decoded file and a second picture of one frame's size: the text copy of a text overlay,
   // the encoder's working copy of a picture overlay.
-  stamping.FileCost = [&folder](const std::string& name) {
-    const LoadCost cost = EstimateLoadCost(SourcePathOf(folder, name).c_str());
+  stamping.FileCost = [](const std::string& path) {
+    const LoadCost cost = EstimateLoadCost(path.c_str());
     return cost.Load + cost.Frame;
   };
 
   // A list released by Exit (the window stayed open because its OK step refused) is never
   // walked: no list means scan again, whatever LastScannedFolder says.
-  if (settings.SourceFolder != state.LastScannedFolder || settings.RescanEveryRun == 1 || !state.FileListHead) {
+  // Batch inputs are gathered afresh for every run.
+  if (settings.SourceFolder != state.LastScannedFolder || settings.RescanEveryRun == 1 || !state.FileListHead ||
+      !settings.Inputs.empty()) {
     ReleaseFileList(state);
     const bool searched = ScanSourceFolder(settings, state, window, search);
     state.LastScannedFolder = settings.SourceFolder;
@@ -63,8 +72,19 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
 
   window.EnableItem(kIdRunButton, false);
   window.EnableItem(kIdExitButton, false);
-  // What a killed run left in the target: partial files nobody holds any more.
+  // Where each file's copy goes, and which are not to be stamped at all, in list order (the
+  // prefixes without their separator).
+  PlanOutputs(settings, state, settings.OverlayKind == 0 ? kPrefixText + 1 : kPrefixImage + 1);
+  // What a killed run left in the target: partial files nobody holds any more, in every folder
+  // this run writes into.
   RemoveStalePartialFiles(settings.TargetFolder);
+  if (settings.Recursive) {
+    std::set<std::string> folders;
+    for (const FileNode* file : ListedFiles(state)) {
+      if (!file->OutputFolder.empty() && folders.insert(file->OutputFolder).second)
+        RemoveStalePartialFiles(settings.TargetFolder + "/" + file->OutputFolder);
+    }
+  }
   // Every job holds the overlay picture, and the layer's turned copy of it, for the whole pass.
   if (settings.OverlayKind != 0)
     stamping.JobCost = 2 * EstimateLoadCost(settings.OverlayImagePath.c_str()).Picture;

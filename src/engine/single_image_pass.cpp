@@ -15,8 +15,8 @@ std::unique_ptr<ImageOverlayPass> BeginSingleImagePass(const StampSettings& sett
   return pass;
 }
 
-FileOutcome StampSingleImageFile(ImageOverlayPass& pass, const std::string& name) {
-  return StampImageFile(pass, name, [](ImageOverlayPass& pass, int W, int H) {
+FileOutcome StampSingleImageFile(ImageOverlayPass& pass, const FileNode& file) {
+  return StampImageFile(pass, file, [](ImageOverlayPass& pass, int W, int H) {
     if (!FitStampTo(pass, W)) return false;
     PlacementQuery query = pass.Placement;
     query.ImageWidth = W;

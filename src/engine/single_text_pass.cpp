@@ -15,8 +15,8 @@ std::unique_ptr<TextOverlayPass> BeginSingleTextPass(const StampSettings& settin
   return pass;
 }
 
-FileOutcome StampSingleTextFile(TextOverlayPass& pass, const std::string& name) {
-  return StampTextFile(pass, name, [](TextOverlayPass& pass, int W, int H) {
+FileOutcome StampSingleTextFile(TextOverlayPass& pass, const FileNode& file) {
+  return StampTextFile(pass, file, [](TextOverlayPass& pass, int W, int H) {
     const TextStamp& stamp = TextStampFor(pass, W);
     PlacementQuery query = pass.Placement;
     query.ImageWidth = W;

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/output_format.h"
+#include "image/save_options.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/types.h"
 
@@ -53,4 +56,32 @@ struct StampSettings {
   // Bytes a run may hold for its pictures at once, shared by all its jobs (see MemoryBudget);
   // 0: DefaultMemoryBudget(). With one job at a time it changes nothing.
   std::uint64_t MemoryBudgetBytes = 0;
+
+  // ---- Batch control: what is read, what is written and under which names. Each default but
+  // Metadata's is the program's own behaviour. ----
+
+  // Files and folders to stamp, in any mix; empty: SourceFolder alone. A named link is followed.
+  // The listed files are the de-duplicated union, sorted by path (see batch_inputs.h).
+  std::vector<std::string> Inputs;
+  // Walk the folders' subfolders too (in name order, links to folders not entered), writing each
+  // file's copy into the same subfolder of the target, made when needed.
+  bool Recursive = false;
+  // The written format; kSame: the one the output name's extension chooses.
+  OutputFormat Format = OutputFormat::kSame;
+  // 1..100 for the lossy encoders (JPEG, lossy WebP, HEIC, AVIF, JPEG XL); -1: each encoder's
+  // default (a JPEG source's own quality for JPEG).
+  int Quality = -1;
+  // Lossless coding where the format has it (WebP, HEIC, AVIF, JPEG XL).
+  bool Lossless = false;
+  // The output name (see output_names.h); empty: "{prefix}{name}", or "{prefix}{stem}.{ext}"
+  // when Format is not kSame.
+  std::string NamePattern;
+  ExistingOutputs Existing = ExistingOutputs::kOverwrite;
+  // What of each source's metadata its copy keeps. Where the picture was taken is left out by
+  // default: the copies are made to be published.
+  MetadataChoice Metadata = MetadataChoice::kNoLocation;
+  // Of the sorted list of inputs, only every ShardCount-th file from ShardIndex (0-based) is
+  // stamped; 0 of 1 is the whole list.
+  int ShardIndex = 0;
+  int ShardCount = 1;
 };

@@ -13,6 +13,8 @@ std::unique_ptr<TextOverlayPass> BeginTextOverlayPass(const StampSettings& setti
   pass->SourceFolder = settings.SourceFolder;
   pass->TargetFolder = settings.TargetFolder;
   pass->Alpha = AlphaFromTransparency(settings.Transparency);
+  pass->Save = SaveOptionsOf(settings);
+  pass->MakeFolders = settings.Recursive;
   pass->SizePercent = settings.SizePercent > 0 ? std::min(settings.SizePercent, 100.0) : 0.0;
   pass->Margin = MarginOf(settings);
 
@@ -69,8 +71,8 @@ const TextStamp& TextStampFor(TextOverlayPass& pass, int width) {
   return found->second;
 }
 
-FileOutcome StampTextFile(TextOverlayPass& pass, const std::string& name, const LayText& lay) {
-  const std::string source = SourcePathOf(pass.SourceFolder, name);
+FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const LayText& lay) {
+  const std::string source = SourceOf(file, pass.SourceFolder);
   // The text copy is the base copy's pixels copied, not a second decode: the two are then the
   // same picture even when the file is replaced or rewritten between two reads (two decodes
   // would blend one picture onto another and save the mix as stamped), and a copy of the rows
@@ -96,7 +98,8 @@ FileOutcome StampTextFile(TextOverlayPass& pass, const std::string& name, const 
     pass.TextCopy.Destroy();
     if (drawn) drawn = StampFurtherTextFrames(pass, lay, outcome.Width, outcome.Height);
     if (drawn) {
-      SaveOutcome(pass.BaseCopy, OutputPathOf(pass.TargetFolder, kPrefixText, name), outcome);
+      SaveOutcome(pass.BaseCopy, OutputOf(file, pass.TargetFolder, kPrefixText), outcome, &pass.Save,
+                  pass.MakeFolders);
     } else if (outcome.Width > 0) {
       outcome.Failure = FileFailure::kNoMemory;  // decoded, but no room for its text copy
     }

@@ -28,6 +28,8 @@ struct TextOverlayPass {
   // What every file of the pass reads.
   std::string SourceFolder, TargetFolder;
   std::uint8_t Alpha = 0;
+  SaveOptions Save;          // how each copy is written (SaveOptionsOf the settings)
+  bool MakeFolders = false;  // mirrored subfolders of the target are made as needed
 
   CRasterImage BaseCopy;      // the file decoded; the blend destination; saved
   CRasterImage TextCopy;      // a copy of the base copy's picture; the text is drawn on it
@@ -71,9 +73,10 @@ using LayText = std::function<void(TextOverlayPass& pass, int width, int height)
 
 // The step for one listed file shared by both: decode the base copy and copy it into the text
 // copy, select both, `lay` the text, release the text copy, lay the same text on an animation's
-// further frames (StampFurtherTextFrames), save the base copy as "/Text_" + name, release it. A
-// file that does not decode, or whose copy cannot be made, fails unwritten.
-FileOutcome StampTextFile(TextOverlayPass& pass, const std::string& name, const LayText& lay);
+// further frames (StampFurtherTextFrames), save the base copy as its planned output (else
+// "/Text_" + name), release it. A file that does not decode, or whose copy cannot be made, fails
+// unwritten.
+FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const LayText& lay);
 
 // Lays the text on frames 1.. of the base copy (W x H each, like frame 0), each through a text
 // copy of that frame made in turn and released after its blend. False when a copy cannot be
@@ -81,5 +84,5 @@ FileOutcome StampTextFile(TextOverlayPass& pass, const std::string& name, const 
 bool StampFurtherTextFrames(TextOverlayPass& pass, const LayText& lay, int width, int height);
 
 // The two renderers' own steps for one file.
-FileOutcome StampSingleTextFile(TextOverlayPass& pass, const std::string& name);
-FileOutcome StampTiledTextFile(TextOverlayPass& pass, const std::string& name);
+FileOutcome StampSingleTextFile(TextOverlayPass& pass, const FileNode& file);
+FileOutcome StampTiledTextFile(TextOverlayPass& pass, const FileNode& file);

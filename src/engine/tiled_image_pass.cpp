@@ -9,8 +9,8 @@ std::unique_ptr<ImageOverlayPass> BeginTiledImagePass(const StampSettings& setti
   return BeginImageOverlayPass(settings, TurnAngle(settings.Angle), settings.Angle);
 }
 
-FileOutcome StampTiledImageFile(ImageOverlayPass& pass, const std::string& name) {
-  return StampImageFile(pass, name, [](ImageOverlayPass& pass, int W, int H) {
+FileOutcome StampTiledImageFile(ImageOverlayPass& pass, const FileNode& file) {
+  return StampImageFile(pass, file, [](ImageOverlayPass& pass, int W, int H) {
     if (!FitStampTo(pass, W)) return false;
     // The grid runs one step past the right and bottom edges; the bounds are summed in 64 bits.
     const std::int64_t x_end = std::int64_t{W} + pass.Steps.Horizontal;

@@ -9,8 +9,8 @@ std::unique_ptr<TextOverlayPass> BeginTiledTextPass(const StampSettings& setting
   return BeginTextOverlayPass(settings, TruncToInt(settings.Angle * 10.0), settings.Angle);
 }
 
-FileOutcome StampTiledTextFile(TextOverlayPass& pass, const std::string& name) {
-  return StampTextFile(pass, name, [](TextOverlayPass& pass, int W, int H) {
+FileOutcome StampTiledTextFile(TextOverlayPass& pass, const FileNode& file) {
+  return StampTextFile(pass, file, [](TextOverlayPass& pass, int W, int H) {
     const TextStamp& stamp = TextStampFor(pass, W);
     // Each stamp turns about its box's top-left corner on the grid point; the grid runs one step
     // past the right and bottom edges so turned copies reach into the last band. The bounds are

@@ -43,6 +43,17 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// Gives `from` the name `to` only where no file has it; -1 with EEXIST otherwise. A file system
+// without the kernel's no-replace rename gets a hard link and the old name removed, which is as
+// safe; one without hard links either (some network and FAT file systems) gives the error.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::link(from.c_str(), to.c_str()) != 0) return -1;
+  ::unlink(from.c_str());
+  return 0;
+}
+
 }  // namespace
 
 std::string PartialFileTemplate(const std::string& path) {
@@ -62,7 +73,7 @@ bool IsPartialFileName(const std::string& name) {
 }
 
 HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid,
-                       SaveFailure* failure) {
+                       SaveFailure* failure, const codec::EncoderParameters* parameters, bool replace) {
   const auto fail = [failure](SaveFailure::Kind kind, int error) {
     if (failure != nullptr) *failure = {kind, error};
     return E_FAIL;
@@ -80,7 +91,7 @@ HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, con
   ::fchmod(fd, 0666 & ~CurrentUmask());
 
   int error = 0;
-  const codec::Status encoded = codec::SaveImageToDescriptor(bitmap, fd, clsid, nullptr, &error);
+  const codec::Status encoded = codec::SaveImageToDescriptor(bitmap, fd, clsid, parameters, &error);
   struct stat ours {}, named {};
   SaveFailure::Kind kind = SaveFailure::Kind::kNone;
   if (encoded != codec::Status::Ok) {
@@ -88,8 +99,10 @@ HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, con
   } else if (::fsync(fd) != 0 || ::fstat(fd, &ours) != 0) {
     kind = SaveFailure::Kind::kWriteFailed;
     error = errno;
-  } else if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    kind = errno == ENAMETOOLONG ? SaveFailure::Kind::kNameTooLong : SaveFailure::Kind::kWriteFailed;
+  } else if ((replace ? ::rename(temporary.c_str(), path.c_str()) : RenameNoReplace(temporary, path)) != 0) {
+    kind = errno == ENAMETOOLONG ? SaveFailure::Kind::kNameTooLong
+           : errno == EEXIST && !replace ? SaveFailure::Kind::kExists
+                                         : SaveFailure::Kind::kWriteFailed;
     error = errno;
   } else if (::lstat(path.c_str(), &named) != 0 || named.st_dev != ours.st_dev || named.st_ino != ours.st_ino) {
     // The name renamed was no longer our file's: what came to `path` is someone else's (a link,

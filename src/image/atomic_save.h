@@ -24,7 +24,10 @@ bool IsPartialFileName(const std::string& name);
 // someone else who may write into the folder redirects nothing; should the rename then carry
 // another file to `path`, that entry is removed again and the save fails (kReplaced). On any
 // failure the temporary file is removed and an existing file at `path` is untouched. The new
-// file's mode is 0666 less the process's umask. S_OK, or E_FAIL with the reason in *failure
-// (when given).
+// file's mode is 0666 less the process's umask. `parameters` go to the encoder (null: its
+// defaults). Without `replace`, the temporary file takes the final name only where no file has
+// it (checked by the rename itself, so one that appears meanwhile is not replaced either), and
+// the save fails with kExists otherwise. S_OK, or E_FAIL with the reason in *failure (when given).
 HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid,
-                       SaveFailure* failure = nullptr);
+                       SaveFailure* failure = nullptr, const codec::EncoderParameters* parameters = nullptr,
+                       bool replace = true);

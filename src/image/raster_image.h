@@ -10,6 +10,7 @@
 
 #include "image/hresult.h"
 #include "image/save_failure.h"
+#include "image/save_options.h"
 #include "platform/codec/bitmap.h"
 #include "platform/codec/guid.h"
 #include "platform/gdi/dc.h"
@@ -74,8 +75,11 @@ class CRasterImage {
   // 0666 less the umask. S_OK; E_FAIL when the codec platform does not start, no encoder fits,
   // the object holds no bitmap, or the file cannot be written; E_OUTOFMEMORY for a null path or
   // no memory. The object is not changed. When `failure` is given it receives the reason (kNone
-  // on S_OK); see SaveAtomically for how the temporary file is written.
-  HRESULT Save(const char* path, const codec::Guid& format, SaveFailure* failure = nullptr) const;
+  // on S_OK); see SaveAtomically for how the temporary file is written. `options`, when given,
+  // choose the encoder's parameters, its extension, the metadata kept and whether an existing
+  // file is replaced (see SaveOptions); without them everything is as described above.
+  HRESULT Save(const char* path, const codec::Guid& format, SaveFailure* failure = nullptr,
+               const SaveOptions* options = nullptr) const;
 
   int GetWidth() const { return Width; }
   int GetHeight() const { return Height; }

@@ -8,9 +8,11 @@
 #include "image/save.h"
 #include "image/section_bitmap.h"
 #include "platform/codec/codec.h"
+#include "platform/codec/metadata_policy.h"
 #include "platform/shell/shell.h"
 
-HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFailure* failure) const {
+HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFailure* failure,
+                           const SaveOptions* options) const {
   const auto fail = [failure](HRESULT result, SaveFailure::Kind kind) {
     if (failure != nullptr) *failure = {kind, 0};
     return result;
@@ -32,9 +34,11 @@ HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFail
   if (path == nullptr) return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
   codec::Guid clsid;
   try {
-    clsid = format == codec::kGuidNull
-                ? FindEncoderByExtension(shell::PathFindExtension(std::string(path)).c_str(), encoders, count)
-                : FindEncoderByFormat(format, encoders, count);
+    const std::string extension = options != nullptr && !options->EncoderExtension.empty()
+                                      ? options->EncoderExtension
+                                      : shell::PathFindExtension(std::string(path));
+    clsid = format == codec::kGuidNull ? FindEncoderByExtension(extension.c_str(), encoders, count)
+                                       : FindEncoderByFormat(format, encoders, count);
   } catch (const std::bad_alloc&) {
     return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
   }
@@ -52,7 +56,10 @@ HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFail
       source->Frames().push_back(std::move(pixels));
     }
     source->Metadata() = Metadata;
-    return SaveAtomically(path, *source, clsid, failure);
+    if (options == nullptr) return SaveAtomically(path, *source, clsid, failure);
+    if (options->Metadata == MetadataChoice::kNoLocation) codec::RemoveLocation(&source->Metadata());
+    if (options->Metadata == MetadataChoice::kNone) codec::KeepOnlyColourProfile(&source->Metadata());
+    return SaveAtomically(path, *source, clsid, failure, &options->Encoder, options->Replace);
   } catch (const std::bad_alloc&) {
     return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
   }

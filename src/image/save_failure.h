@@ -10,6 +10,7 @@ struct SaveFailure {
     kWriteFailed,  // making, writing, syncing or renaming the file failed; see `error`
     kReplaced,     // the temporary file's name was given to another file while it was written
     kNoMemory,     // no memory for the save's own work
+    kExists,       // a file of the final name exists and was not to be replaced
   };
   Kind kind = Kind::kNone;
   int error = 0;  // the system's error number behind kWriteFailed; 0 when there is none

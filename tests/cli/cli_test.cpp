@@ -112,7 +112,7 @@ TEST(CliOptionsTest, ParsesEveryOptionForm) {
   EXPECT_EQ(o.transparency, 30);
   EXPECT_EQ(o.jobs, 3);
   EXPECT_EQ(o.memory_bytes, 3ull << 29);
-  EXPECT_EQ(o.source_folder, "-in");  // after "--" a leading dash is a folder name
+  EXPECT_EQ(o.inputs, std::vector<std::string>{"-in"});  // after "--" a leading dash is a folder name
   EXPECT_EQ(o.target_folder, "out");
 }
 
@@ -125,7 +125,20 @@ TEST(CliOptionsTest, RejectsBadUsage) {
   const Case cases[] = {
       {{"in", "out"}, "exactly one of --text"},
       {{"--text", "a", "--image", "b", "in", "out"}, "exactly one of --text"},
-      {{"--text", "a", "in"}, "SOURCE_DIR and TARGET_DIR"},
+      {{"--text", "a", "in"}, "INPUT... and TARGET_DIR"},
+      {{"--text", "a", "--format", "ico", "in", "out"}, "--format"},
+      {{"--text", "a", "--quality", "0", "in", "out"}, "--quality"},
+      {{"--text", "a", "--format", "png", "--quality", "80", "in", "out"}, "not png"},
+      {{"--text", "a", "--format", "jpeg", "--lossless", "in", "out"}, "not jpeg"},
+      {{"--text", "a", "--quality", "80", "--lossless", "in", "out"}, "exclude"},
+      {{"--text", "a", "--name", "{stem}/{ext}", "in", "out"}, "'/'"},
+      {{"--text", "a", "--name", "{size}.jpg", "in", "out"}, "'{size}'"},
+      {{"--text", "a", "--name", "{stem", "in", "out"}, "'{stem'"},
+      {{"--text", "a", "--existing", "keep", "in", "out"}, "--existing"},
+      {{"--text", "a", "--metadata", "some", "in", "out"}, "--metadata"},
+      {{"--text", "a", "--shard", "4/4", "in", "out"}, "--shard"},
+      {{"--text", "a", "--shard", "1", "in", "out"}, "--shard"},
+      {{"--text", "a", "--preset", "/nonexistent/p.toml", "in", "out"}, "cannot read the preset"},
       {{"--text", "a", "--transparency", "101", "in", "out"}, "--transparency"},
       {{"--text", "a", "--anchor", "middle", "in", "out"}, "--anchor"},
       {{"--text", "a", "--color", "12345", "in", "out"}, "--color"},

@@ -83,16 +83,23 @@ TEST(XmpEdit, PixelDimensionsChangePlaces) {
 TEST(XmpEdit, LocationIsRemovedInEveryFormAndNothingElse) {
   const std::string bindings =
       "xmlns:e=\"http://ns.adobe.com/exif/1.0/\" xmlns:ps=\"http://ns.adobe.com/photoshop/1.0/\" "
-      "xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" ";
+      "xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+      "xmlns:ext=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\" ";
   Bytes xmp = Of(Packet(bindings,
-                        " e:GPSLatitude=\"35,40.1N\" tiff:Make=\"Cam\" e:GPSLongitude='139,41.5E' ps:City=\"Tokyo\"",
+                        " e:GPSLatitude=\"35,40.1N\" tiff:Make=\"Cam\" e:GPSLongitude='139,41.5E' ps:City=\"Tokyo\""
+                        " Iptc4xmpCore:CountryCode=\"JP\"",
                         "<e:GPSAltitude>40/1</e:GPSAltitude><ps:Headline>Kept</ps:Headline>"
                         "<ps:Country><rdf:Alt><rdf:li xml:lang=\"x-default\">Japan</rdf:li></rdf:Alt></ps:Country>"
                         "<ps:State>Kanto</ps:State><Iptc4xmpCore:Location>Shibuya</Iptc4xmpCore:Location>"
+                        "<ext:LocationCreated><rdf:Bag><rdf:li ext:City=\"Tokyo\"/></rdf:Bag></ext:LocationCreated>"
+                        "<ext:LocationShown><rdf:Bag><rdf:li><ext:City>Kyoto</ext:City></rdf:li></rdf:Bag>"
+                        "</ext:LocationShown><ext:PersonInImage><rdf:Bag><rdf:li>Ann</rdf:li></rdf:Bag></ext:PersonInImage>"
                         "<e:ExposureTime>1/60</e:ExposureTime>"));
   codec::RemoveXmpLocation(&xmp);
   EXPECT_EQ(std::string(xmp.begin(), xmp.end()),
-            Packet(bindings, "tiff:Make=\"Cam\"", "<ps:Headline>Kept</ps:Headline><e:ExposureTime>1/60</e:ExposureTime>"));
+            Packet(bindings, "tiff:Make=\"Cam\"",
+                   "<ps:Headline>Kept</ps:Headline><ext:PersonInImage><rdf:Bag><rdf:li>Ann</rdf:li></rdf:Bag>"
+                   "</ext:PersonInImage><e:ExposureTime>1/60</e:ExposureTime>"));
   // A packet that cannot be parsed could hide the location anywhere: it goes whole.
   xmp = Of("<x:xmpmeta><e:GPSLatitude>35N</e:GPSLatitude>");
   codec::RemoveXmpLocation(&xmp);

@@ -4,6 +4,7 @@
 // still of its first frame.
 #include <gtest/gtest.h>
 
+#include "engine/run_stamping.h"
 #include "engine/stamp_pass.h"
 #include "engine_fixture.h"
 #include "platform/codec/codec_ids.h"
@@ -105,17 +106,52 @@ TEST_F(AnimationStampTest, EveryFrameOfAnAnimationIsStampedAsAStillWouldBe) {
   }
 }
 
-TEST_F(AnimationStampTest, AnAnimationWrittenToAFormatWithoutAnimationsIsItsFirstFrameStamped) {
-  // GIF bytes under a PNG name: decoded by their content, written as the name says.
-  AddAnimation("anim.png", codec::kClsidGifEncoder);
-  ListFiles({"anim.png", "still0.png"});
-  RecordingWindow window;
-  ASSERT_EQ(RunRenderer(settings_, state_, window), 1);
-  const auto stamped = Decode(target_ + "/Text_anim.png");
-  ASSERT_NE(stamped, nullptr);
-  EXPECT_TRUE(stamped->Frames().empty());
-  const Pixels still = ReadImage(target_ + "/Text_still0.png");
-  EXPECT_EQ(FramesOf(*stamped).front(), still.argb);
+TEST_F(AnimationStampTest, AnAnimationKeepsItsFramesInAnotherAnimatedFormatAndIsItsFirstFrameElsewhere) {
+  struct Case {
+    const char* what;
+    const char* name;
+    codec::Guid encoder;
+    OutputFormat format;
+    const char* output;
+    std::size_t frames;
+    int max_error;  // of the first frame against the still's copy
+  };
+  const Case kCases[] = {
+      // GIF bytes under a PNG name: decoded by their content, written as the name says.
+      {"GIF named .png", "anim.png", codec::kClsidGifEncoder, OutputFormat::kSame, "Text_anim.png", 1, 0},
+      {"GIF written as PNG", "anim.gif", codec::kClsidGifEncoder, OutputFormat::kPng, "Text_anim.png", 1, 0},
+      {"GIF written as JPEG", "anim.gif", codec::kClsidGifEncoder, OutputFormat::kJpeg, "Text_anim.jpg", 1, 0},
+      // The animation from a lossless source is lossless, the still's copy lossy.
+      {"GIF written as WebP", "anim.gif", codec::kClsidGifEncoder, OutputFormat::kWebp, "Text_anim.webp", 3, 40},
+      {"WebP written as GIF", "anim.webp", codec::kClsidWebpEncoder, OutputFormat::kGif, "Text_anim.gif", 3, 0},
+  };
+  settings_.RescanEveryRun = 1;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& folder : {source_, target_})
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove(entry.path());
+    settings_.Format = c.format;
+    AddAnimation(c.name, c.encoder);
+    // The whole run, which plans each copy's name and format.
+    RecordingWindow window;
+    RunStamping(settings_, state_, window);
+    ASSERT_EQ(state_.StampedCount, 4);
+    const auto stamped = Decode(target_ + "/" + c.output);
+    ASSERT_NE(stamped, nullptr);
+    EXPECT_EQ(1 + stamped->Frames().size(), c.frames);
+    if (c.frames > 1) {
+      EXPECT_EQ(stamped->Metadata().frame_delays_ms, kDelays);
+      EXPECT_EQ(stamped->Metadata().loop_count, kLoopCount);
+    }
+    // The first frame stamped as its still, whose copy is in the same format.
+    const std::string extension = c.format == OutputFormat::kSame ? "png" : OutputFormatExtension(c.format);
+    const Pixels still = ReadImage(target_ + "/Text_still0." + extension);
+    const FramePixels first = FramesOf(*stamped).front();
+    ASSERT_EQ(first.size(), still.argb.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) worst = std::max(worst, ColourDistance(first[i], still.argb[i]));
+    EXPECT_LE(worst, c.max_error);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,10 +16,14 @@ struct CliProgram {
   pid_t pid = -1;
 
   // Starts pictora-cli with `args`, its standard error written to `err_path`, in English and
-  // the C locale. `in_child` runs in the child just before the program starts (limits to set).
+  // the C locale (and the sanitizers' options of the test's own environment). `in_child` runs in the child just before the program starts (limits to set).
   static CliProgram Start(const std::vector<std::string>& args, const std::string& err_path,
                           const std::function<void()>& in_child = {}) {
     std::vector<std::string> env_strings = {"PICTORA_LANG=en", "LC_ALL=C", "PATH=/usr/bin:/bin"};
+    // A sanitized build's program runs with the sanitizer settings the tests run with.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name)) env_strings.push_back(std::string(name) + "=" + value);
+    }
     std::vector<char*> argv = {const_cast<char*>(PICTORA_CLI_PATH)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

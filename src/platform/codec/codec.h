@@ -161,7 +161,7 @@ bool FindEncoderByDescription(const char16_t* description, Guid* clsid);
 
 // --- Encoding ---------------------------------------------------------------------------------
 // Encoder parameters: the quality (0-100) of the lossy encoders (JPEG, WebP, HEIC, AVIF, JPEG XL)
-// and lossless coding for the encoders that have it (HEIC, AVIF, JPEG XL).
+// and lossless coding for the encoders that have it (WebP, HEIC, AVIF, JPEG XL).
 struct EncoderParameters {
   int quality = -1;       // -1: the encoder's default (see the encoders in format_codecs.h)
   bool lossless = false;  // true: every pixel kept exactly; the quality is then not used

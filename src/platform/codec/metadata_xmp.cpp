@@ -228,7 +228,10 @@ void SwapValues(const std::vector<Property>& properties, const char* ns, const c
 bool IsLocation(const Property& p) {
   if (p.ns == kXmpExifNamespace) return p.name.compare(0, 3, "GPS") == 0;
   if (p.ns == kXmpPhotoshopNamespace) return p.name == "City" || p.name == "State" || p.name == "Country";
-  return Is(p, kXmpIptcCoreNamespace, "Location");
+  if (p.ns == kXmpIptcCoreNamespace) return p.name == "Location" || p.name == "CountryCode";
+  // The IPTC extension's structures of where the picture was taken and what place it shows
+  // hold the same city, region, country and coordinates again.
+  return Is(p, kXmpIptcExtNamespace, "LocationCreated") || Is(p, kXmpIptcExtNamespace, "LocationShown");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ inline constexpr char kXmpTiffNamespace[] = "http://ns.adobe.com/tiff/1.0/";
 inline constexpr char kXmpExifNamespace[] = "http://ns.adobe.com/exif/1.0/";
 inline constexpr char kXmpPhotoshopNamespace[] = "http://ns.adobe.com/photoshop/1.0/";
 inline constexpr char kXmpIptcCoreNamespace[] = "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/";
+inline constexpr char kXmpIptcExtNamespace[] = "http://iptc.org/std/Iptc4xmpExt/2008-02-29/";
 
 // Sets every tiff:Orientation property whose value is 1-8 to `value` (1-8). False when the
 // packet holds no such property or cannot be parsed; the packet is then unchanged.
@@ -30,7 +31,9 @@ bool SetXmpOrientation(std::vector<std::uint8_t>* xmp, int value);
 void SwapXmpPixelDimensions(std::vector<std::uint8_t>* xmp);
 
 // Removes the properties that say where the picture was taken: every exif:GPS* property,
-// photoshop:City, photoshop:State, photoshop:Country and Iptc4xmpCore:Location, in either form
+// photoshop:City, photoshop:State, photoshop:Country, Iptc4xmpCore:Location and
+// Iptc4xmpCore:CountryCode, and the structures Iptc4xmpExt:LocationCreated and
+// Iptc4xmpExt:LocationShown, in either form
 // (an element property with everything inside it). A packet that cannot be parsed could hide
 // them anywhere and is emptied.
 void RemoveXmpLocation(std::vector<std::uint8_t>* xmp);

@@ -1,7 +1,7 @@
 // WebP encoding with libwebp: lossy at quality 92 by default, lossless (keeping even the colour
-// of fully transparent pixels) when the parameters ask for quality 100. Alpha is written only for
-// bitmaps that have it. The ICC profile, EXIF and XMP go into their chunks through libwebpmux; the
-// resolution into EXIF. A bitmap with further frames is written as an animation
+// of fully transparent pixels) when the parameters ask for it or for quality 100. Alpha is
+// written only for bitmaps that have it. The ICC profile, EXIF and XMP go into their chunks
+// through libwebpmux; the resolution into EXIF. A bitmap with further frames is written as an animation
 // (webp_animation_encoder.cpp).
 #include <algorithm>
 #include <new>
@@ -54,9 +54,10 @@ bool WebpConfigFor(const EncoderParameters* parameters, bool lossless_by_default
   const bool asked = parameters != nullptr && parameters->quality >= 0;
   const int quality = asked ? std::min(parameters->quality, 100) : kDefaultQuality;
   if (!WebPConfigInit(config)) return false;
-  if (quality == 100 || (!asked && lossless_by_default)) {
+  const bool lossless_asked = quality == 100 || (parameters != nullptr && parameters->lossless);
+  if (lossless_asked || (!asked && lossless_by_default)) {
     config->lossless = 1;
-    config->exact = quality == 100;
+    config->exact = lossless_asked;
     config->quality = 75;  // effort, for lossless
   } else {
     config->quality = static_cast<float>(quality);

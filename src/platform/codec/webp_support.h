@@ -24,8 +24,9 @@ struct WebpDataOwner {
 };
 
 // libwebp's settings for `parameters`: lossy at the quality asked for (92 without one),
-// lossless (keeping even the colour of fully transparent pixels) at quality 100, or lossless
-// when `lossless_by_default` and no quality is asked for. False when libwebp refuses them.
+// lossless (keeping even the colour of fully transparent pixels) when lossless coding or quality
+// 100 is asked for, or lossless when `lossless_by_default` and no quality is asked for. False
+// when libwebp refuses them.
 bool WebpConfigFor(const EncoderParameters* parameters, bool lossless_by_default, WebPConfig* config);
 
 // Imports the straight-ARGB rows of `bitmap` into `picture` (made with WebPPictureInit), with

@@ -29,6 +29,12 @@ bool IsFolderEntry(int folder_fd, const dirent& entry) {
   return false;
 }
 
+bool IsLinkEntry(int folder_fd, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
+  struct stat info;
+  return ::fstatat(folder_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
 }  // namespace
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
@@ -53,7 +59,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
     }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     try {
-      entries->push_back(FolderEntry{entry->d_name, IsFolderEntry(fd, *entry)});
+      entries->push_back(FolderEntry{entry->d_name, IsFolderEntry(fd, *entry), IsLinkEntry(fd, *entry)});
     } catch (const std::bad_alloc&) {
       entries->clear();
       return false;

@@ -32,8 +32,9 @@ int CreateDirectoryWithParents(const std::string& path);
 
 // One entry of a folder.
 struct FolderEntry {
-  std::string name;   // bare name, bytes as stored
-  bool is_directory;  // true for folders (links to folders included)
+  std::string name;      // bare name, bytes as stored
+  bool is_directory;     // true for folders (links to folders included)
+  bool is_link = false;  // the entry itself is a symbolic link (to whatever it points at)
 };
 
 // Every entry of `folder` except "." and "..", sorted by name in byte order (names are any
