@@ -1,6 +1,7 @@
 // libFuzzer target: CRasterImage::Load of an arbitrary file, then Save of the picture to every
-// encoder (BMP, JPEG, PNG, GIF, TIFF, WebP) by extension. The files live in one private folder
-// under $TMPDIR made at start-up; each save replaces the last, so the folder stays small.
+// encoder (BMP, JPEG, PNG, GIF, TIFF, WebP) by extension; an animation comes back from GIF with
+// every frame. The files live in one private folder under $TMPDIR made at start-up; each save
+// replaces the last, so the folder stays small.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -41,16 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CRasterImage image;
   if (FAILED(image.Load(input.c_str()))) return 0;
-  if (static_cast<long long>(image.GetWidth()) * image.GetHeight() > kMaxSavedPixels) return 0;
+  if (static_cast<long long>(image.GetWidth()) * image.GetHeight() * image.GetFrameCount() > kMaxSavedPixels) return 0;
   for (const char* extension : {".bmp", ".jpg", ".png", ".gif", ".tif", ".webp"}) {
     const std::string output = WorkFolder() + "/output" + extension;
-    // A picture that loaded must save: every encoder takes every format the loader produces.
-    const bool webp = std::string(extension) == ".webp";
+    const bool gif = std::string(extension) == ".gif", webp = std::string(extension) == ".webp";
     if (webp && (image.GetWidth() > kMaxWebpSide || image.GetHeight() > kMaxWebpSide)) continue;
+    // An animation past the decode budget loaded as its first frame, which the formats that
+    // hold animations refuse to write in its place.
+    if ((gif || webp) && image.GetMetadata().animation_dropped) {
+      if (SUCCEEDED(image.Save(output.c_str(), codec::kGuidNull))) ::abort();
+      continue;
+    }
+    // A picture that loaded must save: every encoder takes every format the loader produces.
     if (FAILED(image.Save(output.c_str(), codec::kGuidNull))) ::abort();
     CRasterImage again;
     if (FAILED(again.Load(output.c_str()))) ::abort();
     if (again.GetWidth() != image.GetWidth() || again.GetHeight() != image.GetHeight()) ::abort();
+    if (gif && again.GetFrameCount() != image.GetFrameCount()) ::abort();
   }
   return 0;
 }

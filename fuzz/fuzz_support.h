@@ -1,6 +1,6 @@
-// Shared body of the decoder fuzz targets: decode the input, then read every pixel back in
-// 32-bit ARGB (the conversion every caller takes) so that rows a decoder left short or a palette
-// index past the palette show up under the sanitizers.
+// Shared body of the decoder fuzz targets: decode the input, then read every pixel of every
+// frame back in 32-bit ARGB (the conversion every caller takes) so that rows a decoder left short
+// or a palette index past the palette show up under the sanitizers.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +40,13 @@ inline void TouchPixels(codec::Bitmap& bitmap) {
 inline int DecodeOne(SniffFunction sniff, DecodeFunction decode, const std::uint8_t* data, std::size_t size) {
   if (!sniff(data, size)) return 0;
   std::unique_ptr<codec::Bitmap> bitmap;
-  if (decode(data, size, &bitmap) == codec::Status::Ok && bitmap) TouchPixels(*bitmap);
+  if (decode(data, size, &bitmap) != codec::Status::Ok || !bitmap) return 0;
+  TouchPixels(*bitmap);
+  // An animation's frames are whole canvases of the first one's size.
+  for (const std::unique_ptr<codec::Bitmap>& frame : bitmap->Frames()) {
+    if (!frame || frame->Width() != bitmap->Width() || frame->Height() != bitmap->Height()) __builtin_trap();
+    TouchPixels(*frame);
+  }
   return 0;
 }
 

@@ -1,8 +1,9 @@
 // fuzz_make_seeds FOLDER: writes small pictures of every pixel format with every encoder into
 // FOLDER/<format>/ (bmp, jpeg, png, gif, tiff, webp, heif, avif, jxl; the last three in their
 // other codings and depths too), progressive JPEG files with and without
-// restart markers (written with libjpeg, as our encoder writes baseline files only), and icons
-// wrapping a BMP and a PNG picture into FOLDER/ico/. These seed the fuzzers with files that
+// restart markers (written with libjpeg, as our encoder writes baseline files only), animated
+// GIF and WebP files (changed rectangles, a frame cleared for a transparent hole, lossless and
+// lossy WebP frames), and icons wrapping a BMP and a PNG picture into FOLDER/ico/. These seed the fuzzers with files that
 // reach deep into each decoder; they are made fresh by scripts/fuzz.sh and never kept.
 #include <algorithm>
 #include <cstdint>
@@ -147,6 +148,31 @@ bool WriteDeepHeif(const std::string& path, heif_compression_format compression)
 
 }  // namespace
 
+// A 13 x 7 animation of three frames: MakePicture's pixels, a box of them changed, then a
+// transparent corner; three delays, played twice.
+std::unique_ptr<codec::Bitmap> MakeAnimation() {
+  std::vector<std::unique_ptr<codec::Bitmap>> frames;
+  for (int k = 0; k < 3; ++k) {
+    std::unique_ptr<codec::Bitmap> frame = MakePicture(codec::kPixelFormat32bppARGB);
+    if (!frame) return nullptr;
+    for (int y = 0; y < 7; ++y) {
+      for (int x = 0; x < 13; ++x) {
+        std::uint8_t* p = frame->Row(y) + 4 * x;
+        p[3] = 0xFF;
+        if (k >= 1 && x >= 4 && x < 9 && y >= 2 && y < 5) p[0] = p[1] = 0xFF;
+        if (k == 2 && x < 3 && y < 3) p[3] = 0;
+      }
+    }
+    frames.push_back(std::move(frame));
+  }
+  std::unique_ptr<codec::Bitmap> first = std::move(frames.front());
+  frames.erase(frames.begin());
+  first->Frames() = std::move(frames);
+  first->Metadata().frame_delays_ms = {40, 70, 100};
+  first->Metadata().loop_count = 2;
+  return first;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
@@ -175,6 +201,16 @@ int main(int argc, char** argv) {
     written += codec::SaveImageToFile(*picture, (root + "/avif" + name + ".avif").c_str(), codec::kClsidAvifEncoder, &lossless) == codec::Status::Ok;
     picture->Metadata().lossy = true;
     written += codec::SaveImageToFile(*picture, (root + "/jxl/seed_lossy_" + format + ".jxl").c_str(), codec::kClsidJxlEncoder, nullptr) == codec::Status::Ok;
+  }
+  if (std::unique_ptr<codec::Bitmap> animation = MakeAnimation()) {
+    codec::EncoderParameters lossy;
+    lossy.quality = 80;
+    auto save = [&](const std::string& path, const codec::Guid& clsid, const codec::EncoderParameters* parameters) {
+      return codec::SaveImageToFile(*animation, (root + path).c_str(), clsid, parameters) == codec::Status::Ok;
+    };
+    written += save("/gif/seed_animation.gif", codec::kClsidGifEncoder, nullptr);
+    written += save("/webp/seed_animation.webp", codec::kClsidWebpEncoder, nullptr);
+    written += save("/webp/seed_animation_lossy.webp", codec::kClsidWebpEncoder, &lossy);
   }
   written += WriteDeepHeif(root + "/heif/seed_deep.heic", heif_compression_HEVC);
   written += WriteDeepHeif(root + "/avif/seed_deep.avif", heif_compression_AV1);

@@ -82,7 +82,13 @@ FileOutcome StampImageFile(ImageOverlayPass& pass, const FileNode& file, const L
   {
     BitmapSelection image(*pass.ImageDc, pass.FileImage);
     if (image.Selected()) {
-      if (lay(pass, outcome.Width, outcome.Height)) {
+      bool laid = lay(pass, outcome.Width, outcome.Height);
+      // An animation's further frames get the same copies; the stamp made for the size serves all.
+      for (int index = 1; laid && index < pass.FileImage.GetFrameCount(); ++index) {
+        BitmapSelection frame(*pass.ImageDc, pass.FileImage.GetFrame(index));
+        laid = frame.Selected() && lay(pass, outcome.Width, outcome.Height);
+      }
+      if (laid) {
         SaveOutcome(pass.FileImage, OutputOf(file, pass.TargetFolder, kPrefixImage), outcome, &pass.Save,
                     pass.MakeFolders);
       } else {

@@ -78,10 +78,10 @@ std::unique_ptr<ImageOverlayPass> BeginTiledImagePass(const StampSettings& setti
 // cannot be made for it.
 using LayPicture = std::function<bool(ImageOverlayPass& pass, int width, int height)>;
 
-// The step for one listed file shared by both: decode, select the file image, `lay` the copies,
-// save as its planned output (else "/Image_" + name), release the decoded bitmap. A file that
-// no longer decodes, or whose
-// stamp cannot be made, fails unwritten.
+// The step for one listed file shared by both: decode, select the file image, `lay` the copies
+// (on every frame of an animation, each selected in turn), save as its planned output (else
+// "/Image_" + name), release the decoded bitmap. A file that no longer decodes, or whose stamp
+// cannot be made, fails unwritten.
 FileOutcome StampImageFile(ImageOverlayPass& pass, const FileNode& file, const LayPicture& lay);
 
 // Lays one copy with its top-left corner at (x, y): the turn is about that corner, so the

@@ -40,11 +40,11 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   };
   RunJobs stamping(window.StampJobs());
   stamping.Budget = &budget;
-  // The decoded file and a second picture of its size: the text copy of a text overlay, the
-  // encoder's working copy of a picture overlay.
+  // The decoded file and a second picture of one frame's size: the text copy of a text overlay,
+  // the encoder's working copy of a picture overlay.
   stamping.FileCost = [](const std::string& path) {
     const LoadCost cost = EstimateLoadCost(path.c_str());
-    return cost.Load + cost.Picture;
+    return cost.Load + cost.Frame;
   };
 
   // A list released by Exit (the window stayed open because its OK step refused) is never

@@ -96,6 +96,7 @@ FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const Lay
     // encoder's working copy from coming on top of two decoded images.
     text.reset();
     pass.TextCopy.Destroy();
+    if (drawn) drawn = StampFurtherTextFrames(pass, lay, outcome.Width, outcome.Height);
     if (drawn) {
       SaveOutcome(pass.BaseCopy, OutputOf(file, pass.TargetFolder, kPrefixText), outcome, &pass.Save,
                   pass.MakeFolders);
@@ -105,6 +106,23 @@ FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const Lay
   }
   pass.BaseCopy.Destroy();
   return outcome;
+}
+
+bool StampFurtherTextFrames(TextOverlayPass& pass, const LayText& lay, int width, int height) {
+  // Each frame gets a text copy of its own pixels in turn, so the whole animation holds one
+  // copy at a time; the font, the stamp and the text's rendering are the pass's, made once.
+  for (int index = 1; index < pass.BaseCopy.GetFrameCount(); ++index) {
+    CRasterImage& frame = pass.BaseCopy.GetFrame(index);
+    if (FAILED(pass.TextCopy.LoadCopyOf(frame))) return false;
+    {
+      BitmapSelection base(*pass.BaseDc, frame);
+      BitmapSelection text(*pass.TextDc, pass.TextCopy);
+      if (!base.Selected() || !text.Selected()) return false;
+      lay(pass, width, height);
+    }
+    pass.TextCopy.Destroy();
+  }
+  return true;
 }
 
 TextOverlayPass::~TextOverlayPass() {

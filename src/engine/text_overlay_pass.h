@@ -72,10 +72,16 @@ std::unique_ptr<TextOverlayPass> BeginTiledTextPass(const StampSettings& setting
 using LayText = std::function<void(TextOverlayPass& pass, int width, int height)>;
 
 // The step for one listed file shared by both: decode the base copy and copy it into the text
-// copy, select both, `lay` the text, release the text copy, save the base copy as its planned
-// output (else "/Text_" + name), release it. A file that does not decode, or whose copy cannot be made, fails
+// copy, select both, `lay` the text, release the text copy, lay the same text on an animation's
+// further frames (StampFurtherTextFrames), save the base copy as its planned output (else
+// "/Text_" + name), release it. A file that does not decode, or whose copy cannot be made, fails
 // unwritten.
 FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const LayText& lay);
+
+// Lays the text on frames 1.. of the base copy (W x H each, like frame 0), each through a text
+// copy of that frame made in turn and released after its blend. False when a copy cannot be
+// made: the file then fails rather than be saved with frames unstamped.
+bool StampFurtherTextFrames(TextOverlayPass& pass, const LayText& lay, int width, int height);
 
 // The two renderers' own steps for one file.
 FileOutcome StampSingleTextFile(TextOverlayPass& pass, const FileNode& file);

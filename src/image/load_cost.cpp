@@ -14,8 +14,16 @@ LoadCost EstimateLoadCost(const char* path) {
   const bool kept = (format & codec::kPixelFormatGDI) != 0 && (format & codec::kPixelFormatAlpha) == 0;
   const std::uint64_t section_bits = kept ? static_cast<std::uint64_t>(codec::GetPixelFormatSize(format)) : 32;
   LoadCost cost;
-  cost.Picture = (std::uint64_t{header.Width} * section_bits + 31) / 32 * 4 * header.Height;
-  cost.Load = decoded + header.WorkBytes + (kept ? 0 : cost.Picture) + (header.Orientation != 1 ? decoded : 0);
+  cost.Frame = (std::uint64_t{header.Width} * section_bits + 31) / 32 * 4 * header.Height;
+  if (header.Frames > 1) {
+    // An animation's frames are decoded as 32-bit ARGB rows, which their sections take over;
+    // turning them upright takes one more frame at a time.
+    cost.Picture = cost.Frame * header.Frames;
+    cost.Load = decoded * header.Frames + header.WorkBytes + (header.Orientation != 1 ? decoded : 0);
+  } else {
+    cost.Picture = cost.Frame;
+    cost.Load = decoded + header.WorkBytes + (kept ? 0 : cost.Picture) + (header.Orientation != 1 ? decoded : 0);
+  }
   cost.Check = header.CheckedWithoutPicture ? header.CheckBytes : cost.Load;
   return cost;
 }

@@ -6,10 +6,13 @@
 
 struct LoadCost {
   std::uint64_t Check = 0;    // CheckLoad at its largest, in bytes
-  std::uint64_t Load = 0;     // Load at its largest: the decoded picture, the decoder's working
-                              // memory, the section when it is not the decoded rows themselves,
-                              // and the turned copy of a picture turned upright
-  std::uint64_t Picture = 0;  // the section Load leaves in the object
+  std::uint64_t Load = 0;     // Load at its largest: the decoded picture (every frame of an
+                              // animation), the decoder's working memory, the section when it is
+                              // not the decoded rows themselves, and the turned copy of a picture
+                              // turned upright
+  std::uint64_t Picture = 0;  // the sections Load leaves in the object, every frame's
+  std::uint64_t Frame = 0;    // one frame's section (Picture for a still picture): what a copy of
+                              // one frame takes, such as the text copy or an encoder's working copy
 };
 
 // The cost of loading the file at `path`, from codec::ReadImageHeader. All zero when the header

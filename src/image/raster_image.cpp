@@ -1,6 +1,8 @@
 // CRasterImage: construction, destruction, loading and releasing the bitmap.
 #include "image/raster_image.h"
 
+#include <new>
+
 #include "image/codec_session.h"
 #include "image/dc_cache.h"
 #include "platform/codec/codec.h"
@@ -26,9 +28,33 @@ HRESULT CRasterImage::Load(const char* path) {
   // so a name that is not valid text in the locale still loads.
   std::unique_ptr<codec::Bitmap> decoded;
   if (codec::CreateBitmapFromFile(path, &decoded) != codec::Status::Ok || !decoded) return E_FAIL;
+  const SectionState kept = KeepSection();
   const HRESULT result = CopyFromDecoded(*decoded);
-  if (SUCCEEDED(result)) Metadata = std::move(decoded->Metadata());
-  return result;
+  if (FAILED(result)) return result;
+  std::vector<std::unique_ptr<CRasterImage>> frames;
+  const HRESULT framed = FramesFromDecoded(*decoded, &frames);
+  if (FAILED(framed)) {
+    RestoreSection(kept);
+    return framed;
+  }
+  Frames = std::move(frames);
+  Metadata = std::move(decoded->Metadata());
+  return S_OK;
+}
+
+HRESULT CRasterImage::FramesFromDecoded(codec::Bitmap& decoded, std::vector<std::unique_ptr<CRasterImage>>* frames) {
+  try {
+    for (std::unique_ptr<codec::Bitmap>& bitmap : decoded.Frames()) {
+      auto frame = std::make_unique<CRasterImage>();
+      const HRESULT result = frame->CopyFromDecoded(*bitmap);
+      if (FAILED(result)) return result;
+      bitmap.reset();  // its rows are the frame's now, or copied: the decoded frame has served
+      frames->push_back(std::move(frame));
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
 }
 
 HRESULT CRasterImage::CheckLoad(const char* path) {
@@ -37,8 +63,9 @@ HRESULT CRasterImage::CheckLoad(const char* path) {
   std::unique_ptr<codec::Bitmap> decoded;
   if (codec::CheckBitmapFile(path, &decoded) != codec::Status::Ok) return E_FAIL;
   if (!decoded) return S_OK;  // told without a picture
-  // Decoded in full: the section is made as Load makes it, so that it can fail as Load would.
-  const HRESULT result = CopyFromDecoded(*decoded);
+  // Decoded in full: the sections are made as Load makes them, so that it can fail as Load would.
+  HRESULT result = CopyFromDecoded(*decoded);
+  if (SUCCEEDED(result)) result = FramesFromDecoded(*decoded, &Frames);
   Destroy();
   return result;
 }
@@ -56,5 +83,6 @@ void CRasterImage::Destroy() {
   HasAlphaChannel = false;
   IsDibSection = false;
   Metadata = codec::ImageMetadata{};
+  Frames.clear();
   gdi::DeleteObject(old);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "image/hresult.h"
 #include "image/save_failure.h"
@@ -26,12 +27,12 @@ class CRasterImage {
   CRasterImage(const CRasterImage&) = delete;
   CRasterImage& operator=(const CRasterImage&) = delete;
 
-  // Decodes the file at `path` (narrow, bytes as the file system takes them; the first frame or
-  // page) into a bottom-up DIB section, turned upright as the file's orientation says (so the
-  // width and height are those a viewer shows). S_OK, or E_FAIL / E_OUTOFMEMORY with the object
-  // unchanged (the codec platform does not start, a null path, a file that cannot be opened or
-  // decoded, no memory for the section). Does not release a bitmap already held: callers
-  // Destroy() first.
+  // Decodes the file at `path` (narrow, bytes as the file system takes them; the first page, and
+  // every frame of an animated GIF or WebP, see GetFrame) into a bottom-up DIB section, turned
+  // upright as the file's orientation says (so the width and height are those a viewer shows).
+  // S_OK, or E_FAIL / E_OUTOFMEMORY with the object unchanged (the codec platform does not
+  // start, a null path, a file that cannot be opened or decoded, no memory for the section).
+  // Does not release a bitmap already held: callers Destroy() first.
   HRESULT Load(const char* path);
   // The status Load(path) gives, for a search that drops each picture at once: the object holds
   // no bitmap afterwards. Where the codec can tell without building the picture (JPEG, PNG, ICO:
@@ -45,10 +46,24 @@ class CRasterImage {
   // between, and cost a copy of the rows instead of a second decode. S_OK; with this object
   // unchanged, E_FAIL when `other` holds no bitmap or the section cannot be made and
   // E_OUTOFMEMORY when there is no memory for the rows. Like Load, does not release a bitmap
-  // already held: callers Destroy() first.
+  // already held: callers Destroy() first. Only `other`'s own picture is copied, never further
+  // frames of an animation (each frame can be copied on its own: LoadCopyOf(other.GetFrame(i))).
   HRESULT LoadCopyOf(const CRasterImage& other);
-  // Releases the bitmap (callers first select it out of any device context); no-op when empty.
+  // Releases the bitmap and an animation's further frames (callers first select them out of any
+  // device context); no-op when empty.
   void Destroy();
+
+  // An animation's frames, in order: 1 for a still picture, 0 when the object is empty. Frame 0
+  // is this object itself; frames 1.. are objects of their own, each holding a whole canvas of
+  // this object's size and pixel format (32-bit straight ARGB, as frame 0 of an animation), to
+  // be drawn on like this one. Their display times and loop count are in GetMetadata(). Save
+  // writes every frame where the format holds animations (GIF, WebP) and frame 0 alone
+  // elsewhere. `index` must be below GetFrameCount().
+  int GetFrameCount() const { return Bitmap ? 1 + static_cast<int>(Frames.size()) : 0; }
+  CRasterImage& GetFrame(int index) { return index == 0 ? *this : *Frames[static_cast<std::size_t>(index - 1)]; }
+  const CRasterImage& GetFrame(int index) const {
+    return index == 0 ? *this : *Frames[static_cast<std::size_t>(index - 1)];
+  }
 
   // Writes the bitmap to `path` with the encoder the path's extension chooses (format
   // kGuidNull; the extension is compared without regard to ASCII case) or the encoder of
@@ -108,6 +123,12 @@ class CRasterImage {
   // 32-bit straight ARGB), otherwise converted by drawing into 32-bit RGB, or 32-bit straight
   // ARGB for formats with alpha. On failure the object is as it was before the call.
   HRESULT CopyFromDecoded(codec::Bitmap& decoded);
+  // The further frames of `decoded` as image objects of their own (CopyFromDecoded each), into
+  // *frames. S_OK, or the failure of the first that cannot be made (*frames then incomplete).
+  static HRESULT FramesFromDecoded(codec::Bitmap& decoded, std::vector<std::unique_ptr<CRasterImage>>* frames);
+  // A codec bitmap over this object's pixels, as Save hands it to the encoder: 32-bit straight
+  // ARGB for an image with alpha, else in the layout of its section. Fails without a bitmap.
+  codec::Status CodecBitmap(std::unique_ptr<codec::Bitmap>* out) const;
   // Writes `count` colour-table entries from index `first`, through the image's device context.
   void SetColorTable(unsigned first, unsigned count, const gdi::RGBQUAD* colors);
   // The image's memory device context with Bitmap selected, counted: every AcquireDC is matched
@@ -129,4 +150,5 @@ class CRasterImage {
   int DcRefCount = 0;
   gdi::HBITMAP PreviousBitmap;
   codec::ImageMetadata Metadata;
+  std::vector<std::unique_ptr<CRasterImage>> Frames;  // an animation's frames after the first
 };

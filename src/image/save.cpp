@@ -44,15 +44,17 @@ HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFail
   }
   if (clsid == codec::kGuidNull) return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
 
-  // An image with alpha goes to the encoder as 32-bit straight ARGB over its own pixels; any
-  // other as the codec format of its section's layout. No bitmap: nothing to write.
+  // No bitmap: nothing to write.
   std::unique_ptr<codec::Bitmap> source;
-  if (!Bitmap || Bits == nullptr) return fail(E_FAIL, SaveFailure::Kind::kNoPicture);
-  const codec::Status made =
-      HasAlphaChannel ? codec::Bitmap::FromScan0(Width, Height, Pitch, codec::kPixelFormat32bppARGB, Bits, &source)
-                      : BitmapFromSection(Bitmap, &source);
-  if (made != codec::Status::Ok || !source) return fail(E_FAIL, SaveFailure::Kind::kNoPicture);
+  if (CodecBitmap(&source) != codec::Status::Ok || !source) return fail(E_FAIL, SaveFailure::Kind::kNoPicture);
   try {
+    // An animation's further frames go along; encoders without animations write frame 0 alone.
+    for (const std::unique_ptr<CRasterImage>& frame : Frames) {
+      std::unique_ptr<codec::Bitmap> pixels;
+      if (frame->CodecBitmap(&pixels) != codec::Status::Ok || !pixels)
+        return fail(E_FAIL, SaveFailure::Kind::kNoPicture);
+      source->Frames().push_back(std::move(pixels));
+    }
     source->Metadata() = Metadata;
     if (options == nullptr) return SaveAtomically(path, *source, clsid, failure);
     if (options->Metadata == MetadataChoice::kNoLocation) codec::RemoveLocation(&source->Metadata());
@@ -61,4 +63,12 @@ HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFail
   } catch (const std::bad_alloc&) {
     return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
   }
+}
+
+codec::Status CRasterImage::CodecBitmap(std::unique_ptr<codec::Bitmap>* out) const {
+  // An image with alpha goes to the encoder as 32-bit straight ARGB over its own pixels; any
+  // other as the codec format of its section's layout.
+  if (!Bitmap || Bits == nullptr) return codec::Status::InvalidParameter;
+  return HasAlphaChannel ? codec::Bitmap::FromScan0(Width, Height, Pitch, codec::kPixelFormat32bppARGB, Bits, out)
+                         : BitmapFromSection(Bitmap, out);
 }

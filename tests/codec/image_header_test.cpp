@@ -1,13 +1,15 @@
 // ReadImageHeader against the decoders: for every file of the corpus and every kind of file the
-// encoders and libjpeg write, the header says the size the decoder gives and a format at least
-// as large as the decoded one (the same one where the header decides it), with the decoders'
-// own working memory; broken headers are refused.
+// encoders and libjpeg write, animations included, the header says the size and the number of
+// frames the decoder gives and a format at least as large as the decoded one (the same one where
+// the header decides it), with the decoders' own working memory; broken headers are refused.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "codec/codeclibs_support.h"
+#include "codec/heif_turn.h"
 #include "codec/jpeg_writer.h"
+#include "support/animation.h"
 
 namespace codeclibs_test {
 namespace {
@@ -30,6 +32,7 @@ void ExpectHeaderMatchesDecoder(const std::string& path, bool exact_format) {
   ASSERT_STATUS_OK(CreateBitmapFromFile(path.c_str(), &decoded));
   EXPECT_EQ(header.Width, static_cast<std::uint32_t>(decoded->Width()));
   EXPECT_EQ(header.Height, static_cast<std::uint32_t>(decoded->Height()));
+  EXPECT_EQ(header.Frames, 1 + decoded->Frames().size());
   EXPECT_EQ(header.BytesPerPixel, static_cast<std::uint32_t>(BytesPerPixel(header.Format)));
   if (exact_format) {
     EXPECT_EQ(header.Format, decoded->Format()) << std::hex << header.Format << " " << decoded->Format();
@@ -106,6 +109,9 @@ TEST(ImageHeader, WrittenFilesSayWhatTheDecoderGives) {
       {"rgb.gif", EncodeGif, kPixelFormat24bppRGB, false},  {"argb.gif", EncodeGif, kPixelFormat32bppARGB, false},
       {"rgb.tif", EncodeTiff, kPixelFormat24bppRGB, true},  {"argb.tif", EncodeTiff, kPixelFormat32bppARGB, true},
       {"rgb.webp", EncodeWebp, kPixelFormat24bppRGB, true}, {"argb.webp", EncodeWebp, kPixelFormat32bppARGB, true},
+      {"rgb.heic", EncodeHeic, kPixelFormat24bppRGB, true}, {"argb.heic", EncodeHeic, kPixelFormat32bppARGB, true},
+      {"rgb.avif", EncodeAvif, kPixelFormat24bppRGB, true}, {"argb.avif", EncodeAvif, kPixelFormat32bppARGB, true},
+      {"rgb.jxl", EncodeJxl, kPixelFormat24bppRGB, true},   {"argb.jxl", EncodeJxl, kPixelFormat32bppARGB, true},
   };
   for (const Written& file : written) {
     std::unique_ptr<Bitmap> picture = Gradient(123, 45, file.source);
@@ -118,6 +124,41 @@ TEST(ImageHeader, WrittenFilesSayWhatTheDecoderGives) {
     WriteFile(dir.File(file.name), bytes);
     ExpectHeaderMatchesDecoder(dir.File(file.name), file.exact_format);
   }
+  // libheif turns a HEIF picture by its irot itself: the header gives the sides it shows.
+  Status status;
+  const Bytes heic = EncodeToMemory(EncodeHeic, *Gradient(40, 24, kPixelFormat24bppRGB), nullptr, &status);
+  ASSERT_STATUS_OK(status);
+  WriteFile(dir.File("turned.heic"), WithIrot(heic, 1));
+  ExpectHeaderMatchesDecoder(dir.File("turned.heic"), true);
+}
+
+TEST(ImageHeader, AnimationsSayEveryFrame) {
+  TempDir dir;
+  const pictora_test::FramePixels red(30 * 20, 0xFFFF0000), blue(30 * 20, 0xFF0000FF);
+  const auto three = pictora_test::MakeAnimation(30, 20, {red, blue, red}, {100, 100, 100}, 0);
+  // More frames than an animation may have decode as the first frame alone.
+  const auto too_many = pictora_test::MakeAnimation(1, 1, std::vector<pictora_test::FramePixels>(kMaxFrames + 1, {0xFF00FF00}),
+                                                    std::vector<int>(kMaxFrames + 1, 10), 0);
+  struct Animated {
+    const char* name;
+    Encoder encode;
+    const Bitmap* animation;
+  };
+  const Animated files[] = {{"three.gif", EncodeGif, three.get()},
+                            {"three.webp", EncodeWebp, three.get()},
+                            {"too-many.gif", EncodeGif, too_many.get()}};
+  for (const Animated& file : files) {
+    Status status;
+    const Bytes bytes = EncodeToMemory(file.encode, *file.animation, nullptr, &status);
+    ASSERT_STATUS_OK(status);
+    WriteFile(dir.File(file.name), bytes);
+    ExpectHeaderMatchesDecoder(dir.File(file.name), true);
+  }
+  ImageHeader header;
+  ASSERT_STATUS_OK(ReadImageHeader(dir.File("three.webp").c_str(), &header));
+  EXPECT_EQ(header.Frames, 3u);
+  // The frames' canvases and the two libwebp composes them on.
+  EXPECT_GE(header.CheckBytes, 5u * 30 * 20 * 4);
 }
 
 TEST(ImageHeader, OrientationOfAJpegFileIsRead) {
@@ -140,6 +181,10 @@ TEST(ImageHeader, UnreadableHeadersAreRefused) {
   Status encoded;
   const Bytes png = EncodeToMemory(EncodePng, *Gradient(8, 8, kPixelFormat24bppRGB), nullptr, &encoded);
   ASSERT_STATUS_OK(encoded);
+  const Bytes heic = EncodeToMemory(EncodeHeic, *Gradient(8, 8, kPixelFormat24bppRGB), nullptr, &encoded);
+  ASSERT_STATUS_OK(encoded);
+  const std::size_t meta = static_cast<std::size_t>(std::search(heic.begin(), heic.end(), "meta", "meta" + 4) - heic.begin()) - 4;
+  ASSERT_LT(meta + 40, heic.size());
   struct Case {
     const char* what;
     Bytes bytes;
@@ -150,6 +195,9 @@ TEST(ImageHeader, UnreadableHeadersAreRefused) {
       {"JPEG cut before its frame", Bytes(jpeg.begin(), jpeg.begin() + 30), Status::GenericError},
       {"PNG cut in its header", Bytes(png.begin(), png.begin() + 20), Status::GenericError},
       {"icon without entries", {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Status::GenericError},
+      {"HEIF whose meta box passes the end", Bytes(heic.begin(), heic.begin() + meta + 40), Status::GenericError},
+      {"HEIF without a meta box", Bytes(heic.begin(), heic.begin() + meta), Status::GenericError},
+      {"JPEG XL cut in its size header", {0xFF, 0x0A, 0x00}, Status::GenericError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

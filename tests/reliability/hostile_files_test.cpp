@@ -22,6 +22,7 @@
 #include "reliability/child_process.h"
 #include "support/corpus.h"
 #include "reliability/hostile_builders.h"
+#include "support/animation.h"
 
 namespace {
 
@@ -269,6 +270,50 @@ TEST(ReliabilityHostileFiles, DecompressionBombsAreRefusedWithLittleMemory) {
   fs::remove_all(folder);
 }
 
+TEST(ReliabilityHostileFiles, FrameBombsAreRefusedBeforeTheirFramesTakeMemory) {
+  // 80 frames of a 2000 x 2000 canvas claim 1.28 GB in a few kilobytes: the animation passes the
+  // decode budget, and its first frame (16 MB) is all that is decoded.
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"GIF of 80 frames on a 2000 x 2000 screen", pictora_test::GifOfTinyFrames(2000, 2000, 80)},
+      {"WebP of 80 frames on a 2000 x 2000 canvas", pictora_test::WebpOfTinyFrames(2000, 2000, 80)},
+  };
+  std::string folder = (fs::temp_directory_path() / "pictora-frame-bombs-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder + "/bomb";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+    codec::ImageHeader header;
+    ASSERT_EQ(codec::ReadImageHeader(path.c_str(), &header), codec::Status::Ok);
+    EXPECT_EQ(header.Frames, 1u) << "the header says what the decoder gives";
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const ChildOutcome outcome = RunInChild(
+        [&] {
+          const long address_space = PeakAddressSpaceKb();
+          CRasterImage image;
+          const bool loaded = SUCCEEDED(image.Load(path.c_str()));
+          const long growth = PeakAddressSpaceKb() - address_space;
+          (void)!::write(pipe_fds[1], &growth, sizeof growth);
+          return loaded ? image.GetFrameCount() : 0;
+        },
+        {.time_limit_seconds = 30});
+    ::close(pipe_fds[1]);
+    long growth_kb = -1;
+    ASSERT_EQ(::read(pipe_fds[0], &growth_kb, sizeof growth_kb), static_cast<ssize_t>(sizeof growth_kb));
+    ::close(pipe_fds[0]);
+    ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal;
+    EXPECT_EQ(outcome.status, 1) << "frames loaded";
+    EXPECT_LT(growth_kb, 100 * 1024) << "memory asked for: " << growth_kb << " KB";
+  }
+  fs::remove_all(folder);
+}
+
 struct Input {
   std::string what;
   Bytes bytes;
@@ -296,15 +341,18 @@ void DecodeAllInChild(const std::vector<Input>& inputs) {
           std::unique_ptr<codec::Bitmap> bitmap;
           if (codec::CreateBitmapFromMemory(inputs[i].bytes.data(), inputs[i].bytes.size(), &bitmap) != codec::Status::Ok)
             continue;
-          // A clean decode reads back whole.
-          codec::BitmapData data;
-          if (codec::BitmapLockBits(*bitmap, nullptr, codec::kImageLockModeRead, codec::kPixelFormat32bppARGB, &data) ==
-              codec::Status::Ok) {
+          // A clean decode reads back whole, every frame of an animation.
+          for (std::size_t k = 0; k <= bitmap->Frames().size(); ++k) {
+            codec::Bitmap& frame = k == 0 ? *bitmap : *bitmap->Frames()[k - 1];
+            codec::BitmapData data;
+            if (codec::BitmapLockBits(frame, nullptr, codec::kImageLockModeRead, codec::kPixelFormat32bppARGB, &data) !=
+                codec::Status::Ok)
+              continue;
             const auto* bottom_row = static_cast<const std::uint8_t*>(data.Scan0) +
                                      static_cast<std::ptrdiff_t>(data.Height - 1) * data.Stride;
             volatile std::uint8_t last = bottom_row[data.Width * 4 - 1];
             (void)last;
-            codec::BitmapUnlockBits(*bitmap, &data);
+            codec::BitmapUnlockBits(frame, &data);
           }
         }
         return 0;
@@ -415,6 +463,41 @@ TEST(ReliabilityHostileFiles, HeifAndJpegXlCutAndOverRandomBodiesFailOrDecodeCle
     for (int variant = 0; variant < 40; ++variant) {
       Bytes damaged = whole;
       // Some bytes changed anywhere past the signature: the header's sizes and the coded data alike.
+      for (int n = 0; n < 1 + variant % 8; ++n) damaged[12 + random() % (damaged.size() - 12)] = static_cast<std::uint8_t>(random());
+      inputs.push_back({std::string(kind.name) + " damaged " + std::to_string(variant), damaged});
+    }
+  }
+  DecodeAllInChild(inputs);
+}
+
+TEST(ReliabilityHostileFiles, AnimationsCutAndOverRandomBodiesFailOrDecodeCleanly) {
+  // Four frames of 40 x 24: a pattern, a box moved in, the same again, then a hole.
+  std::vector<pictora_test::FramePixels> frames(4, pictora_test::FramePixels(40 * 24));
+  for (int k = 0; k < 4; ++k)
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const bool box = k >= 1 && x >= 10 + k && x < 20 + k && y >= 5 && y < 12;
+        const bool hole = k == 3 && x < 6 && y < 6;
+        frames[k][y * 40 + x] = hole ? 0 : box ? 0xFFFFFF00u : 0xFF000000u | static_cast<std::uint32_t>(x * 6 << 16 | y * 10 << 8 | 0x40);
+      }
+  const auto animation = pictora_test::MakeAnimation(40, 24, frames, {50, 60, 70, 80}, 0);
+  struct Kind {
+    const char* name;
+    codec::Guid encoder;
+  };
+  std::mt19937 random(20261220);
+  std::vector<Input> inputs;
+  for (const Kind& kind : {Kind{"animated GIF", codec::kClsidGifEncoder}, Kind{"animated WebP", codec::kClsidWebpEncoder}}) {
+    const std::string path = (fs::temp_directory_path() / ("pictora-animation-" + std::to_string(::getpid()))).string();
+    ASSERT_EQ(codec::SaveImageToFile(*animation, path.c_str(), kind.encoder, nullptr), codec::Status::Ok);
+    const Bytes whole = ReadAll(path);
+    fs::remove(path);
+    ASSERT_GT(whole.size(), 100u) << kind.name;
+    for (std::size_t length = 1; length < whole.size(); length += std::max<std::size_t>(1, whole.size() / 97)) {
+      inputs.push_back({std::string(kind.name) + " cut to " + std::to_string(length), Bytes(whole.begin(), whole.begin() + length)});
+    }
+    for (int variant = 0; variant < 40; ++variant) {
+      Bytes damaged = whole;
       for (int n = 0; n < 1 + variant % 8; ++n) damaged[12 + random() % (damaged.size() - 12)] = static_cast<std::uint8_t>(random());
       inputs.push_back({std::string(kind.name) + " damaged " + std::to_string(variant), damaged});
     }

@@ -21,6 +21,12 @@ bool FitsDecodeBudget(std::uint64_t width, std::uint64_t height, PixelFormat for
   return row * height <= kMaxDecodedBytes;
 }
 
+bool FitsAnimationBudget(std::uint64_t width, std::uint64_t height, std::uint64_t frames) {
+  if (frames == 0 || frames > kMaxFrames || !FitsDecodeBudget(width, height, kPixelFormat32bppARGB)) return false;
+  const std::uint64_t frame = width * height * 4 + kFrameOverheadBytes;
+  return frame * frames <= kMaxDecodedBytes;
+}
+
 namespace {
 
 // Zeroes `bytes` of new pixel memory without making more of it resident. A file may claim a

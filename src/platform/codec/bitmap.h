@@ -32,6 +32,16 @@ inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{1} << 30;
 // it is no picture at all).
 bool FitsDecodeBudget(std::uint64_t width, std::uint64_t height, PixelFormat format);
 
+// An animation is held whole, every frame a canvas of its own: most frames it may have, and what
+// each frame costs in the budget beside its pixels (the bitmap and section objects, the
+// encoders' per-frame records).
+inline constexpr std::uint64_t kMaxFrames = 10000;
+inline constexpr std::uint64_t kFrameOverheadBytes = 4096;
+
+// True when `frames` canvases of width x height 32-bit ARGB fit the decode budget together (at
+// most kMaxFrames of them, each costing kFrameOverheadBytes more).
+bool FitsAnimationBudget(std::uint64_t width, std::uint64_t height, std::uint64_t frames);
+
 // Palette of an indexed bitmap: Count entries of 32-bit ARGB (0xAARRGGBB).
 struct ColorPalette {
   enum : std::uint32_t { kHasAlpha = 1, kGrayScale = 2, kHalftone = 4 };
@@ -53,6 +63,14 @@ struct ImageMetadata {
   double dpi_x = 0;                // resolution in dots per inch across and down, as the file gave it
   double dpi_y = 0;                // (converted from its unit); 0 when the file names none
   bool lossy = false;              // the pixels come from a lossy coding (JPEG, lossy WebP, HEIF, ...)
+  // An animation (GIF, WebP): each frame's display time in milliseconds, the first frame's
+  // included, and how many times the whole is played (0: without end). Empty for a still.
+  std::vector<int> frame_delays_ms;
+  int loop_count = 0;
+  // An animation whose frames together pass the decode budget: only its first frame was decoded.
+  // The encoders that write animations refuse such a bitmap (OutOfMemory) rather than write that
+  // frame alone as if it were the whole.
+  bool animation_dropped = false;
   bool Empty() const { return exif.empty() && xmp.empty() && icc.empty(); }
 };
 
@@ -92,6 +110,14 @@ class Bitmap {
   ImageMetadata& Metadata() { return metadata_; }
   const ImageMetadata& Metadata() const { return metadata_; }
 
+  // An animation's frames after this one, which is the first: whole canvases of this bitmap's
+  // size, each composed as a viewer shows it at its time (the file's frame rectangles, disposal
+  // and blending applied); their display times are in Metadata(). Empty for a still picture.
+  // Encoders that write animations (GIF, WebP) write them all; the others write this bitmap
+  // alone.
+  std::vector<std::unique_ptr<Bitmap>>& Frames() { return frames_; }
+  const std::vector<std::unique_ptr<Bitmap>>& Frames() const { return frames_; }
+
   // Byte size of the palette record as the platform reports it: the two header words plus Count
   // entries (at least one entry's room, as the platform does for an empty palette).
   std::uint32_t PaletteSize() const;
@@ -107,6 +133,7 @@ class Bitmap {
   std::unique_ptr<std::uint8_t[]> owned_;  // null when the pixels are the caller's
   ColorPalette palette_;
   ImageMetadata metadata_;
+  std::vector<std::unique_ptr<Bitmap>> frames_;
 
   // The one lock that BitmapLockBits may hold: its rectangle, format and mode, and the converted
   // copy of the locked pixels when the lock is in a format other than the bitmap's own.

@@ -24,10 +24,11 @@ void GdiplusShutdown(std::uintptr_t token);
 
 // --- Decoding -------------------------------------------------------------------------------
 // Decodes the first frame (page) of the file at `path` (a narrow path, bytes as the file system
-// takes them). On Ok, *out holds the picture in the format the file really holds (see
-// DecodedFormat below) with its palette and metadata. FileNotFound / AccessDenied when the file
-// cannot be opened, UnknownImageFormat when no decoder accepts its content, OutOfMemory or
-// ValueOverflow when the picture passes the decode budget, GenericError for a damaged file.
+// takes them), and every frame of an animated GIF or WebP (see Bitmap::Frames). On Ok, *out holds
+// the picture in the format the file really holds (see DecodedFormat below) with its palette and
+// metadata. FileNotFound / AccessDenied when the file cannot be opened, UnknownImageFormat when
+// no decoder accepts its content, OutOfMemory or ValueOverflow when the picture passes the decode
+// budget, GenericError for a damaged file.
 // A colour profile in the file is kept in the metadata and never applied. A picture whose EXIF
 // (or TIFF) orientation is 2-8 is delivered upright, its width and height those a viewer shows,
 // with metadata that says so: orientation 1 in Metadata(), in the EXIF block and in the XMP
@@ -54,6 +55,9 @@ struct ImageHeader {
   PixelFormat Format = kPixelFormatUndefined;  // the decoded picture's format (where the file
                                                // leaves it open, the larger one)
   std::uint32_t BytesPerPixel = 0;  // of Format, whole bytes (an indexed picture: 1)
+  // Pictures the decoder gives: more than 1 for an animation whose frames it holds (each a
+  // Width x Height canvas in Format), which it may find damaged part of the way and give fewer.
+  std::uint32_t Frames = 1;
   int Orientation = 1;              // 2-8 when the picture is turned upright after decoding
   // Memory the decode takes beside the picture, at its largest: the file's bytes where the
   // decoder reads them whole, a progressive JPEG's coefficients, libtiff's raster, a canvas.

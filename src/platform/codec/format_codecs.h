@@ -13,15 +13,17 @@
 //         most 1032 x (the IDAT bytes + 64);
 //   JPEG  a Huffman-coded scan spends at least one bit on each block it codes: the blocks of the
 //         component with the fewest may be at most 8 x the file's bytes;
-//   GIF   an LZW code of at least 2 bits stands for at most 4096 pixels: the frame's pixels may
-//         be at most 16384 x the file's bytes;
+//   GIF   an LZW code of at least 2 bits stands for at most 4096 pixels: a still picture's
+//         pixels may be at most 16384 x the file's bytes, each frame of an animation's 16384 x
+//         the bytes of its own data;
 //   TIFF  the stored bytes may be at most 1 (none), 64 (PackBits), 3640 (LZW) or 1032 (Deflate)
 //         x the file's bytes;
 //   BMP   the rows of an uncompressed picture must be in the file.
 // Where the coding has no such bound (arithmetic-coded JPEG, WebP, RLE bitmaps, the other TIFF
-// compressions, a GIF screen larger than its frame) the decode budget caps the picture, and the
-// run's memory budget (the engine reserves each picture's size from ReadImageHeader) caps what
-// several pictures take at once. Beyond the picture: a progressive JPEG has at most 500 scans
+// compressions, a GIF screen larger than its frame) the decode budget caps the picture (and the
+// frames of an animation together, counted before any is decoded: FitsAnimationBudget), and
+// the run's memory budget (the engine reserves each picture's size from ReadImageHeader) caps
+// what several pictures take at once. Beyond the picture: a progressive JPEG has at most 500 scans
 // and libjpeg at most 1 GiB of working memory; libpng takes at most 64 MiB for a chunk; an icon
 // decodes at most 4 of its entries, never two that share a byte, and refuses entries past the
 // end or over its directory unread. The checks without a picture (ProbeJpeg, ProbePng,
@@ -87,6 +89,9 @@ Status DecodeWebp(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bi
 // HEIF files of either kind, HEIC or AVIF (see heif_decoder.cpp).
 Status DecodeHeif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeJxl(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
+// libjxl's working memory per pixel besides the bitmap DecodeJxl makes: three colour planes and
+// one extra of 4-byte samples.
+inline constexpr std::uint64_t kJxlWorkBytesPerPixel = 16;
 
 Status EncodeBmp(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 // Without a quality in `parameters`, JPEG output takes 92 or the source's estimated quality

@@ -1,71 +1,26 @@
-// GIF decoding with giflib: the first frame, laid on the logical screen at its offset. A frame
-// that covers the whole screen and has no transparent index stays 8-bit indexed with its colour
-// map (local, else global); otherwise the result is 32-bit ARGB with the transparent index and the
-// uncovered screen fully transparent, as viewers show it. Interlaced frames are put back in order.
+// GIF decoding with giflib. A still picture (one frame) is laid on the logical screen at its
+// offset: a frame that covers the whole screen and has no transparent index stays 8-bit indexed
+// with its colour map (local, else global); otherwise the result is 32-bit ARGB with the
+// transparent index and the uncovered screen fully transparent, as viewers show it. Interlaced
+// frames are put back in order. An animation gives all its frames (gif_animation_decoder.cpp)
+// when they fit the decode budget together, else its first frame alone, marked as such.
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include <gif_lib.h>
-
 #include "platform/codec/format_codecs.h"
+#include "platform/codec/gif_support.h"
 
 namespace codec {
 
 namespace {
 
-struct MemoryReader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t pos;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
-  auto* reader = static_cast<MemoryReader*>(gif->UserData);
-  if (length <= 0) return 0;
-  const std::size_t n = std::min(static_cast<std::size_t>(length), reader->size - reader->pos);
-  std::memcpy(out, reader->data + reader->pos, n);
-  reader->pos += n;
-  return static_cast<int>(n);
-}
-
-// An LZW code is at least two bits wide and stands for at most 4096 pixels (the longest string
-// the code table can hold): a file's bytes hold at most 8 / 2 × 4096 pixels each.
-constexpr std::uint64_t kLzwPixelsPerByte = 8 / 2 * 4096;
-
-struct GifCloser {
-  void operator()(GifFileType* gif) const {
-    int error = 0;
-    DGifCloseFile(gif, &error);
-  }
-};
-
-// The frame's colour map as a palette; a file without any map gets a grey ramp.
-ColorPalette FramePalette(const GifFileType& gif) {
-  const ColorMapObject* map = gif.Image.ColorMap ? gif.Image.ColorMap : gif.SColorMap;
-  ColorPalette palette;
-  if (map == nullptr || map->Colors == nullptr || map->ColorCount <= 0) {
-    palette.Count = 256;
-    palette.Flags = ColorPalette::kGrayScale;
-    for (std::uint32_t i = 0; i < 256; ++i) palette.Entries[i] = 0xFF000000u | i << 16 | i << 8 | i;
-    return palette;
-  }
-  palette.Count = static_cast<std::uint32_t>(std::min(map->ColorCount, 256));
-  for (std::uint32_t i = 0; i < palette.Count; ++i) {
-    const GifColorType& c = map->Colors[i];
-    palette.Entries[i] = 0xFF000000u | std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue;
-  }
-  return palette;
-}
-
-}  // namespace
-
-Status DecodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
-  if (data == nullptr || out == nullptr) return Status::InvalidParameter;
-  MemoryReader reader{data, size, 0};
+// The first frame alone, as a still picture.
+Status DecodeFirstFrame(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+  GifMemoryReader reader{data, size, 0};
   int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, ReadFromMemory, &error));
+  std::unique_ptr<GifFileType, GifDecoderCloser> gif(DGifOpen(&reader, ReadGifFromMemory, &error));
   if (!gif) return error == D_GIF_ERR_NOT_ENOUGH_MEM ? Status::OutOfMemory : Status::GenericError;
 
   // Walk the records up to the first image, keeping the transparent index of its control block.
@@ -97,7 +52,7 @@ Status DecodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bit
   const std::uint64_t canvas_height = std::max<std::uint64_t>(std::uint64_t(gif->SHeight), std::uint64_t(frame.Top) + frame.Height);
   const bool covers = frame.Left == 0 && frame.Top == 0 && std::uint64_t(frame.Width) == canvas_width &&
                       std::uint64_t(frame.Height) == canvas_height;
-  const ColorPalette palette = FramePalette(*gif);
+  const ColorPalette palette = GifFramePalette(*gif);
   const bool indexed = covers && (transparent < 0 || std::uint32_t(transparent) >= palette.Count);
   const PixelFormat format = indexed ? kPixelFormat8bppIndexed : kPixelFormat32bppARGB;
   if (!FitsDecodeBudget(canvas_width, canvas_height, format)) return Status::ValueOverflow;
@@ -150,6 +105,41 @@ Status DecodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bit
   }
   *out = std::move(bitmap);
   return Status::Ok;
+}
+
+}  // namespace
+
+Status DecodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out) {
+  if (data == nullptr || out == nullptr) return Status::InvalidParameter;
+  try {
+    // The blocks are walked first, so that an animation's frames are counted against the
+    // budget before any of them takes memory.
+    GifLayout layout;
+    const bool laid = ReadGifLayout(
+        [data, size](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+          if (offset > size || count > size - offset) return false;
+          std::memcpy(into, data + offset, count);
+          return true;
+        },
+        &layout);
+    bool dropped = false;
+    if (laid && layout.frames.size() >= 2) {
+      std::uint64_t width = 0, height = 0;
+      GifCanvasSize(layout, &width, &height);
+      if (FitsAnimationBudget(width, height, layout.frames.size())) {
+        const Status status = DecodeGifAnimation(data, size, layout, out);
+        // A second frame already damaged leaves the first as a still picture.
+        if (status != Status::GenericError) return status;
+      } else {
+        dropped = true;
+      }
+    }
+    const Status status = DecodeFirstFrame(data, size, out);
+    if (status == Status::Ok && dropped) (*out)->Metadata().animation_dropped = true;
+    return status;
+  } catch (const std::bad_alloc&) {
+    return Status::OutOfMemory;
+  }
 }
 
 }  // namespace codec

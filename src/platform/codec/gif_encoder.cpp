@@ -1,36 +1,20 @@
-// GIF encoding with giflib (GIF89a, one frame). Indexed bitmaps are written with their own
+// GIF encoding with giflib (GIF89a). A still picture: indexed bitmaps are written with their own
 // palette; a palette entry with alpha below 128 becomes the transparent index (the first such
 // entry; GIF has only one). Other bitmaps are quantised (gif_quantize.h), pixels with alpha
-// below 128 sharing one transparent index.
+// below 128 sharing one transparent index. A bitmap with further frames is written as an
+// animation (gif_animation_encoder.cpp).
 #include <algorithm>
 #include <new>
 #include <vector>
 
-#include <gif_lib.h>
-
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/gif_quantize.h"
+#include "platform/codec/gif_support.h"
 #include "platform/codec/pixel_convert.h"
 
 namespace codec {
 
 namespace {
-
-int WriteToFile(GifFileType* gif, const GifByteType* data, int length) {
-  if (length <= 0) return 0;
-  return static_cast<int>(std::fwrite(data, 1, static_cast<std::size_t>(length), static_cast<std::FILE*>(gif->UserData)));
-}
-
-struct GifCloser {
-  void operator()(GifFileType* gif) const {
-    int error = 0;
-    EGifCloseFile(gif, &error);
-  }
-};
-
-struct MapDeleter {
-  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
-};
 
 // The indexes of an indexed bitmap, one byte per pixel, and its palette.
 QuantizedImage FromIndexed(const Bitmap& bitmap) {
@@ -67,19 +51,12 @@ QuantizedImage FromTruecolour(const Bitmap& bitmap) {
 }
 
 Status Write(const QuantizedImage& image, int width, int height, std::FILE* file) {
-  // GIF colour maps hold a power of two of entries, at least two.
   int bits = 1;
-  while ((1u << bits) < image.palette.size()) ++bits;
-  std::vector<GifColorType> colours(std::size_t{1} << bits, GifColorType{0, 0, 0});
-  for (std::size_t i = 0; i < image.palette.size() && i < colours.size(); ++i) {
-    const std::uint32_t c = image.palette[i];
-    colours[i] = {static_cast<GifByteType>(c >> 16), static_cast<GifByteType>(c >> 8), static_cast<GifByteType>(c)};
-  }
-  std::unique_ptr<ColorMapObject, MapDeleter> map(GifMakeMapObject(1 << bits, colours.data()));
+  const std::unique_ptr<ColorMapObject, GifMapDeleter> map = GifColorMap(image.palette, &bits);
   if (!map) return Status::OutOfMemory;
 
   int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(file, WriteToFile, &error));
+  std::unique_ptr<GifFileType, GifEncoderCloser> gif(EGifOpen(file, WriteGifToFile, &error));
   if (!gif) return Status::GenericError;
   EGifSetGifVersion(gif.get(), true);
   if (EGifPutScreenDesc(gif.get(), width, height, bits, 0, map.get()) == GIF_ERROR) return Status::Win32Error;
@@ -109,7 +86,9 @@ Status Write(const QuantizedImage& image, int width, int height, std::FILE* file
 Status EncodeGif(const Bitmap& bitmap, const EncoderParameters*, std::FILE* file) {
   if (file == nullptr || bitmap.Width() <= 0 || bitmap.Height() <= 0) return Status::InvalidParameter;
   if (bitmap.Width() > 65535 || bitmap.Height() > 65535) return Status::ValueOverflow;
+  if (bitmap.Metadata().animation_dropped) return Status::OutOfMemory;
   try {
+    if (!bitmap.Frames().empty()) return EncodeGifAnimation(bitmap, file);
     const bool indexed = IsIndexedPixelFormat(bitmap.Format()) && bitmap.Palette().Count > 0;
     const QuantizedImage image = indexed ? FromIndexed(bitmap) : FromTruecolour(bitmap);
     return Write(image, bitmap.Width(), bitmap.Height(), file);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/codec/bitmap.h"
+#include "platform/codec/iso_box.h"
 
 namespace codec {
 
@@ -21,38 +22,6 @@ namespace {
 // samples, alpha, no subsampling), as libheif holds them while decoding.
 bool PictureFits(std::uint64_t width, std::uint64_t height) {
   return FitsDecodeBudget(width, height, kPixelFormat64bppARGB);
-}
-
-std::uint64_t Big(const std::uint8_t* p, int bytes) {
-  std::uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
-  return v;
-}
-
-struct Box {
-  std::size_t begin = 0, body = 0, end = 0;
-  char type[4] = {};
-  bool Is(const char* t) const { return std::memcmp(type, t, 4) == 0; }
-};
-
-// The box at `at` within [at, end); false when its header does not fit or its size passes `end`.
-bool ReadBox(const std::uint8_t* data, std::size_t at, std::size_t end, Box* box) {
-  if (at > end || end - at < 8) return false;
-  std::uint64_t size = Big(data + at, 4);
-  std::size_t header = 8;
-  if (size == 1) {
-    if (end - at < 16) return false;
-    size = Big(data + at + 8, 8);
-    header = 16;
-  } else if (size == 0) {
-    size = end - at;
-  }
-  if (size < header || size > end - at) return false;
-  box->begin = at;
-  box->body = at + header;
-  box->end = at + static_cast<std::size_t>(size);
-  std::memcpy(box->type, data + at + 4, 4);
-  return true;
 }
 
 // Reads bits from the most significant down, with the emulation-prevention bytes of an HEVC NAL
@@ -172,7 +141,7 @@ bool Av1ObusFit(const std::uint8_t* data, std::size_t size) {
 bool HevcNalsFit(const std::uint8_t* data, std::size_t size) {
   std::size_t at = 0;
   while (size - at >= 4) {
-    const std::uint64_t length = Big(data + at, 4);
+    const std::uint64_t length = BigEndian(data + at, 4);
     at += 4;
     if (length > size - at) return true;
     if (length >= 2 && ((data[at] >> 1) & 0x3F) == 33 && !HevcSpsFits(data + at, static_cast<std::size_t>(length))) return false;
@@ -187,10 +156,10 @@ bool HvccFits(const std::uint8_t* body, std::size_t size) {
   std::size_t at = 23;
   const int arrays = body[22];
   for (int a = 0; a < arrays && size - at >= 3; ++a) {
-    const std::size_t count = Big(body + at + 1, 2);
+    const std::size_t count = BigEndian(body + at + 1, 2);
     at += 3;
     for (std::size_t n = 0; n < count && size - at >= 2; ++n) {
-      const std::size_t length = Big(body + at, 2);
+      const std::size_t length = BigEndian(body + at, 2);
       at += 2;
       if (length > size - at) return true;
       if (length >= 2 && ((body[at] >> 1) & 0x3F) == 33 && !HevcSpsFits(body + at, length)) return false;
@@ -207,25 +176,25 @@ struct Item {
 };
 
 // iinf: every item's type.
-void ReadItemTypes(const std::uint8_t* data, const Box& iinf, std::map<std::uint32_t, Item>* items) {
+void ReadItemTypes(const std::uint8_t* data, const IsoBox& iinf, std::map<std::uint32_t, Item>* items) {
   if (iinf.end - iinf.body < 6) return;
   const int version = data[iinf.body];
   std::size_t at = iinf.body + 4 + (version == 0 ? 2 : 4);
-  Box infe;
-  while (ReadBox(data, at, iinf.end, &infe)) {
+  IsoBox infe;
+  while (ReadIsoBox(data, at, iinf.end, &infe)) {
     at = infe.end;
     if (!infe.Is("infe") || infe.end - infe.body < 4) continue;
     const int infe_version = data[infe.body];
     if (infe_version < 2) continue;
     const std::size_t id_bytes = infe_version == 2 ? 2 : 4;
     if (infe.end - infe.body < 4 + id_bytes + 2 + 4) continue;
-    Item& item = (*items)[static_cast<std::uint32_t>(Big(data + infe.body + 4, static_cast<int>(id_bytes)))];
+    Item& item = (*items)[static_cast<std::uint32_t>(BigEndian(data + infe.body + 4, static_cast<int>(id_bytes)))];
     std::memcpy(item.type, data + infe.body + 4 + id_bytes + 2, 4);
   }
 }
 
 // iloc: every extent must lie in the file (or in idat); the first one of each item is noted.
-bool ReadLocations(const std::uint8_t* data, std::size_t size, const Box& iloc, const Box* idat,
+bool ReadLocations(const std::uint8_t* data, std::size_t size, const IsoBox& iloc, const IsoBox* idat,
                    std::map<std::uint32_t, Item>* items) {
   const std::size_t end = iloc.end;
   std::size_t at = iloc.body;
@@ -239,18 +208,18 @@ bool ReadLocations(const std::uint8_t* data, std::size_t size, const Box& iloc, 
   at += 6;
   const int id_bytes = version < 2 ? 2 : 4;
   if (end - at < static_cast<std::size_t>(id_bytes)) return false;
-  const std::uint64_t count = Big(data + at, id_bytes);
+  const std::uint64_t count = BigEndian(data + at, id_bytes);
   at += id_bytes;
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::size_t fixed = id_bytes + (version >= 1 ? 2 : 0) + 2 + base_size + 2;
     if (end - at < fixed) return false;
-    const auto id = static_cast<std::uint32_t>(Big(data + at, id_bytes));
+    const auto id = static_cast<std::uint32_t>(BigEndian(data + at, id_bytes));
     at += id_bytes;
     const int method = version >= 1 ? data[at + 1] & 15 : 0;
     at += (version >= 1 ? 2 : 0) + 2;
-    const std::uint64_t base = Big(data + at, base_size);
+    const std::uint64_t base = BigEndian(data + at, base_size);
     at += base_size;
-    const std::uint64_t extents = Big(data + at, 2);
+    const std::uint64_t extents = BigEndian(data + at, 2);
     at += 2;
     if (method > 1) return false;  // item references as data: not written by phones or libheif
     // Where the bytes of this construction method live.
@@ -260,8 +229,8 @@ bool ReadLocations(const std::uint8_t* data, std::size_t size, const Box& iloc, 
       const std::size_t per = static_cast<std::size_t>(index_size + offset_size + length_size);
       if (end - at < per) return false;
       at += index_size;
-      const std::uint64_t offset = base + Big(data + at, offset_size);
-      std::uint64_t length = Big(data + at + offset_size, length_size);
+      const std::uint64_t offset = base + BigEndian(data + at, offset_size);
+      std::uint64_t length = BigEndian(data + at + offset_size, length_size);
       at += offset_size + length_size;
       if (offset > room || (length == 0 ? false : length > room - offset)) return false;
       if (length == 0) length = room - offset;  // to the end
@@ -283,22 +252,22 @@ bool CanvasFits(const std::uint8_t* data, const Item& item, bool overlay) {
   if (item.size < fixed + 4) return true;  // too short for libheif to read
   const bool wide = (p[1] & 1) != 0;
   if (item.size < fixed + (wide ? 8 : 4)) return true;
-  const std::uint64_t width = Big(p + fixed, wide ? 4 : 2), height = Big(p + fixed + (wide ? 4 : 2), wide ? 4 : 2);
+  const std::uint64_t width = BigEndian(p + fixed, wide ? 4 : 2), height = BigEndian(p + fixed + (wide ? 4 : 2), wide ? 4 : 2);
   return PictureFits(width, height);
 }
 
 }  // namespace
 
 bool HeifHeaderFits(const std::uint8_t* data, std::size_t size) {
-  Box box, meta;
+  IsoBox box, meta;
   bool found = false;
-  for (std::size_t at = 0; ReadBox(data, at, size, &box); at = box.end) {
+  for (std::size_t at = 0; ReadIsoBox(data, at, size, &box); at = box.end) {
     if (box.Is("meta")) meta = box, found = true;
   }
   if (!found) return true;  // libheif refuses a file without one
-  Box iinf, iloc, iprp, idat;
+  IsoBox iinf, iloc, iprp, idat;
   bool have_iinf = false, have_iloc = false, have_iprp = false, have_idat = false;
-  for (std::size_t at = meta.body + 4; ReadBox(data, at, meta.end, &box); at = box.end) {
+  for (std::size_t at = meta.body + 4; ReadIsoBox(data, at, meta.end, &box); at = box.end) {
     if (box.Is("iinf")) iinf = box, have_iinf = true;
     if (box.Is("iloc")) iloc = box, have_iloc = true;
     if (box.Is("iprp")) iprp = box, have_iprp = true;
@@ -306,13 +275,13 @@ bool HeifHeaderFits(const std::uint8_t* data, std::size_t size) {
   }
   // Properties: every image size and every parameter set the codecs are configured with.
   if (have_iprp) {
-    for (std::size_t at = iprp.body; ReadBox(data, at, iprp.end, &box); at = box.end) {
+    for (std::size_t at = iprp.body; ReadIsoBox(data, at, iprp.end, &box); at = box.end) {
       if (!box.Is("ipco")) continue;
-      Box property;
-      for (std::size_t p = box.body; ReadBox(data, p, box.end, &property); p = property.end) {
+      IsoBox property;
+      for (std::size_t p = box.body; ReadIsoBox(data, p, box.end, &property); p = property.end) {
         const std::size_t length = property.end - property.body;
         const std::uint8_t* body = data + property.body;
-        if (property.Is("ispe") && length >= 12 && !PictureFits(Big(body + 4, 4), Big(body + 8, 4))) return false;
+        if (property.Is("ispe") && length >= 12 && !PictureFits(BigEndian(body + 4, 4), BigEndian(body + 8, 4))) return false;
         if (property.Is("hvcC") && !HvccFits(body, length)) return false;
         if (property.Is("av1C") && length > 4 && !Av1ObusFit(body + 4, length - 4)) return false;
       }

@@ -13,42 +13,12 @@
 #include "platform/codec/codec.h"
 #include "platform/codec/codec_ids.h"
 #include "platform/codec/codec_table.h"
+#include "platform/codec/gif_support.h"
+#include "platform/codec/header_file.h"
 #include "platform/codec/metadata_exif.h"
 
 namespace codec {
 namespace {
-
-// The open file, read at offsets.
-class FileBytes {
- public:
-  FileBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  std::uint64_t size() const { return size_; }
-  // Reads exactly `count` bytes at `offset`; false when they are not all there.
-  bool Read(std::uint64_t offset, void* out, std::size_t count) const {
-    if (offset > size_ || count > size_ - offset) return false;
-    auto* bytes = static_cast<std::uint8_t*>(out);
-    std::size_t done = 0;
-    while (done < count) {
-      const ssize_t got = ::pread(fd_, bytes + done, count - done, static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      done += static_cast<std::size_t>(got);
-    }
-    return true;
-  }
-  // Up to `count` bytes at `offset`, fewer at the end of the file.
-  std::vector<std::uint8_t> Prefix(std::uint64_t offset, std::size_t count) const {
-    const std::size_t have =
-        offset >= size_ ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
-    std::vector<std::uint8_t> bytes(have);
-    if (!Read(offset, bytes.data(), have)) bytes.clear();
-    return bytes;
-  }
-
- private:
-  int fd_;
-  std::uint64_t size_;
-};
 
 std::uint32_t Be16(const std::uint8_t* p) { return std::uint32_t{p[0]} << 8 | p[1]; }
 std::uint32_t Be32(const std::uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
@@ -169,34 +139,36 @@ Status PngHeader(const FileBytes& file, ImageHeader* out) {
 }
 
 Status GifHeader(const FileBytes& file, ImageHeader* out) {
-  std::uint8_t screen[13];
-  if (!file.Read(0, screen, sizeof screen)) return Status::GenericError;
-  std::uint64_t at = 13 + ((screen[10] & 0x80) ? 3u << ((screen[10] & 7) + 1) : 0);
-  bool transparent = false;
-  for (int step = 0; step < kMaxSteps; ++step) {
-    std::uint8_t block[10];
-    if (!file.Read(at, block, 1)) return Status::GenericError;
-    if (block[0] == 0x2C) {
-      if (!file.Read(at, block, 10)) return Status::GenericError;
-      const std::uint32_t left = Le16(block + 1), top = Le16(block + 3), width = Le16(block + 5), height = Le16(block + 7);
-      out->Width = std::max(Le16(screen + 6), left + width);
-      out->Height = std::max(Le16(screen + 8), top + height);
-      const bool covers = left == 0 && top == 0 && width == out->Width && height == out->Height;
-      out->Format = covers && !transparent ? kPixelFormat8bppIndexed : kPixelFormat32bppARGB;
-      return Status::Ok;
+  // Counting the frames walks every block, whose lengths lie all through the file: it is read
+  // through a window of its bytes rather than a read for each block.
+  constexpr std::size_t kWindowBytes = 1 << 16;
+  std::vector<std::uint8_t> window;
+  std::uint64_t window_at = 0;
+  const GifBytes read = [&](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+    if (offset < window_at || offset - window_at > window.size() || count > window.size() - (offset - window_at)) {
+      window = file.Prefix(offset, std::max(count, kWindowBytes));
+      window_at = offset;
+      if (window.size() < count) return false;
     }
-    if (block[0] != 0x21 || !file.Read(at + 1, block, 3)) return Status::GenericError;
-    // A graphic control block's flag says whether the frame has a transparent index.
-    if (block[0] == 0xF9 && block[1] >= 4) transparent = (block[2] & 1) != 0;
-    at += 2;
-    for (int sub = 0; sub < kMaxSteps; ++sub) {  // the extension's sub-blocks, up to the empty one
-      std::uint8_t length = 0;
-      if (!file.Read(at, &length, 1)) return Status::GenericError;
-      at += 1 + std::uint64_t{length};
-      if (length == 0) break;
-    }
+    std::copy_n(window.data() + (offset - window_at), count, into);
+    return true;
+  };
+  GifLayout layout;
+  if (!ReadGifLayout(read, &layout) || layout.frames.empty()) return Status::GenericError;
+  std::uint64_t width = 0, height = 0;
+  GifCanvasSize(layout, &width, &height);
+  out->Width = static_cast<std::uint32_t>(width);
+  out->Height = static_cast<std::uint32_t>(height);
+  const GifFrameLayout& first = layout.frames.front();
+  if (layout.frames.size() >= 2 && FitsAnimationBudget(width, height, layout.frames.size())) {
+    out->Frames = static_cast<std::uint32_t>(layout.frames.size());
+    out->Format = kPixelFormat32bppARGB;
+    out->WorkBytes = Area(*out) * 4 * 2;  // the canvas the frames are composed on, and what disposal 3 saves
+    return Status::Ok;
   }
-  return Status::GenericError;
+  const bool covers = first.left == 0 && first.top == 0 && first.width == width && first.height == height;
+  out->Format = covers && first.transparent < 0 ? kPixelFormat8bppIndexed : kPixelFormat32bppARGB;
+  return Status::Ok;
 }
 
 Status BmpHeader(const FileBytes& file, ImageHeader* out) {
@@ -332,6 +304,20 @@ Status WebpHeader(const FileBytes& file, ImageHeader* out) {
     out->Format = animated || (head[20] & 0x10) ? kPixelFormat32bppARGB : kPixelFormat24bppRGB;
     // The lossless data, or an animation's canvas and the frame before it.
     out->WorkBytes = Area(*out) * 4 * (animated ? 2 : 1);
+    if (animated) {
+      // The frames are the file's ANMF chunks, one chunk header read each.
+      std::uint64_t frames = 0;
+      std::uint64_t at = 12;
+      for (int step = 0; step < kMaxSteps && frames <= kMaxFrames; ++step) {
+        std::uint8_t chunk_head[8];
+        if (!file.Read(at, chunk_head, sizeof chunk_head)) break;
+        if (std::equal(chunk_head, chunk_head + 4, "ANMF")) ++frames;
+        const std::uint32_t length = Le32(chunk_head + 4);
+        at += 8 + std::uint64_t{length} + (length & 1);
+      }
+      if (frames >= 2 && FitsAnimationBudget(out->Width, out->Height, frames))
+        out->Frames = static_cast<std::uint32_t>(frames);
+    }
   } else {
     return Status::GenericError;
   }
@@ -384,7 +370,10 @@ Status ReadImageHeader(const char* path, ImageHeader* out) {
                : format == kImageFormatBMP  ? BmpHeader(file, out)
                : format == kImageFormatIcon ? IcoHeader(file, out)
                : format == kImageFormatTIFF ? TiffHeader(file, out)
-                                            : WebpHeader(file, out);
+               : format == kImageFormatWEBP ? WebpHeader(file, out)
+               : format == kImageFormatHEIF || format == kImageFormatAVIF ? HeifFileHeader(file, out)
+               : format == kImageFormatJXL  ? JxlFileHeader(file, out)
+                                            : Status::UnknownImageFormat;
       // Every decoder but JPEG's reads the file whole before it decodes.
       if (status == Status::Ok && chosen->decode_file == nullptr) {
         out->WorkBytes += file.size();
@@ -395,7 +384,7 @@ Status ReadImageHeader(const char* path, ImageHeader* out) {
   ::close(fd);
   if (status != Status::Ok) return status;
   out->BytesPerPixel = static_cast<std::uint32_t>((GetPixelFormatSize(out->Format) + 7) / 8);
-  const std::uint64_t picture = Area(*out) * out->BytesPerPixel;
+  const std::uint64_t picture = Area(*out) * out->BytesPerPixel * out->Frames;
   if (!out->CheckedWithoutPicture) out->CheckBytes = std::max(out->CheckBytes, picture + out->WorkBytes);
   return Status::Ok;
 }

@@ -18,10 +18,8 @@ namespace codec {
 
 namespace {
 
-// libjxl's working memory per pixel besides our bitmap (three colour planes and one extra of
-// 4-byte samples), which may take up to twice the decode budget: libjxl allocates it through
-// its own allocator, so the picture's size is the only bound there is.
-constexpr std::uint64_t kWorkBytesPerPixel = 16;
+// libjxl's working memory (kJxlWorkBytesPerPixel) may take up to twice the decode budget:
+// libjxl allocates it through its own allocator, so the picture's size is the only bound there is.
 constexpr std::uint64_t kMaxWorkBytes = kMaxDecodedBytes * 2;
 // A metadata box larger than this is left out.
 constexpr std::size_t kMaxBoxBytes = std::size_t{16} << 20;
@@ -133,7 +131,7 @@ Status Decode(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap
         const PixelFormat format = !alpha ? kPixelFormat24bppRGB
                                    : info.alpha_premultiplied ? kPixelFormat32bppPARGB : kPixelFormat32bppARGB;
         if (!FitsDecodeBudget(info.xsize, info.ysize, format) ||
-            std::uint64_t{info.xsize} * info.ysize * kWorkBytesPerPixel > kMaxWorkBytes) {
+            std::uint64_t{info.xsize} * info.ysize * kJxlWorkBytesPerPixel > kMaxWorkBytes) {
           return Status::ValueOverflow;
         }
         const Status made = Bitmap::Create(static_cast<int>(info.xsize), static_cast<int>(info.ysize), format, &bitmap);

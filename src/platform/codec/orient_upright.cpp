@@ -184,6 +184,12 @@ Status TurnUpright(std::unique_ptr<Bitmap>* bitmap) {
   Bitmap& stored = **bitmap;
   const int orientation = stored.Metadata().orientation;
   if (orientation < 2 || orientation > 8) return Status::Ok;
+  // An animation's frames turn alike; the first frame carries them over to its turned copy.
+  for (std::unique_ptr<Bitmap>& frame : stored.Frames()) {
+    frame->Metadata().orientation = orientation;
+    const Status turned = TurnUpright(&frame);
+    if (turned != Status::Ok) return turned;
+  }
   if (orientation <= 4) {
     TurnInPlace(stored, orientation);
     DescribeUpright(&stored.Metadata(), false);
@@ -206,6 +212,7 @@ Status TurnUpright(std::unique_ptr<Bitmap>* bitmap) {
   }
   upright->SetPalette(stored.Palette());
   upright->Metadata() = std::move(stored.Metadata());
+  upright->Frames() = std::move(stored.Frames());
   DescribeUpright(&upright->Metadata(), true);
   *bitmap = std::move(upright);  // the stored pixels go here, before anything else is taken
   return Status::Ok;

@@ -15,8 +15,9 @@ namespace codec {
 // replaces *bitmap, the old pixels being released at once. The metadata then describes the
 // upright picture: orientation 1, the EXIF orientation entry and any XMP tiff:Orientation set to
 // 1, the EXIF thumbnail (which shows the stored picture) dropped, and the EXIF and XMP pixel
-// dimensions and the resolutions exchanged along with the sides. Ok and nothing done for
-// orientation 1; OutOfMemory, with *bitmap unchanged, when the new bitmap cannot be made.
+// dimensions and the resolutions exchanged along with the sides. An animation's frames are
+// turned alike. Ok and nothing done for orientation 1; OutOfMemory when a new bitmap cannot be
+// made, with *bitmap unchanged but for frames already turned.
 Status TurnUpright(std::unique_ptr<Bitmap>* bitmap);
 
 // Makes `metadata` describe a picture now shown as it is held: orientation 1 in the EXIF block
