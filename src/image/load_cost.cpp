@@ -1,5 +1,7 @@
 #include "image/load_cost.h"
 
+#include <sys/stat.h>
+
 #include "platform/codec/codec.h"
 
 LoadCost EstimateLoadCost(const char* path) {
@@ -17,5 +19,10 @@ LoadCost EstimateLoadCost(const char* path) {
   cost.Picture = (std::uint64_t{header.Width} * section_bits + 31) / 32 * 4 * header.Height;
   cost.Load = decoded + header.WorkBytes + (kept ? 0 : cost.Picture) + (header.Orientation != 1 ? decoded : 0);
   cost.Check = header.CheckedWithoutPicture ? header.CheckBytes : cost.Load;
+  struct stat info {};
+  if (header.CoefficientBytes > 0 && ::stat(path, &info) == 0) {
+    const std::uint64_t blocks = header.CoefficientBytes * (header.Orientation != 1 ? 2 : 1);
+    cost.InPlace = blocks + decoded / 2 * 3 + header.CoefficientBytes / 2 + 2 * static_cast<std::uint64_t>(info.st_size);
+  }
   return cost;
 }

@@ -10,6 +10,11 @@ struct LoadCost {
                               // memory, the section when it is not the decoded rows themselves,
                               // and the turned copy of a picture turned upright
   std::uint64_t Picture = 0;  // the section Load leaves in the object
+  // A JPEG file stamped in place (JpegInPlace) at its largest, for a stamp whose decoded area is
+  // at most half the picture: the blocks (twice for a picture turned upright), that half in the
+  // three pictures a text stamp holds with the blocks coded again for it, and the coded copy
+  // beside the file's own bytes. 0 for other files.
+  std::uint64_t InPlace = 0;
 };
 
 // The cost of loading the file at `path`, from codec::ReadImageHeader. All zero when the header

@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "codec/codeclibs_support.h"
+#include "codec/jpeg_blocks.h"
 #include "codec/jpeg_writer.h"
 #include "platform/codec/jpeg_coefficients.h"
 
@@ -18,28 +19,6 @@ namespace codeclibs_test {
 namespace {
 
 using namespace codec;
-
-// A textured picture (waves with a little noise), so that every block holds detail and the
-// chroma upsampling has something to carry across block edges.
-Bytes Textured(JpegRecipe recipe, int width, int height, int orientation = 1) {
-  if (orientation != 1) {
-    Bytes app1 = {'E', 'x', 'i', 'f', 0, 0};
-    const Bytes exif = TestExif(orientation);
-    app1.insert(app1.end(), exif.begin(), exif.end());
-    recipe.markers.push_back({JPEG_APP0 + 1, app1});
-  }
-  const int components = recipe.input == JCS_GRAYSCALE ? 1 : 3;
-  return WriteJpegRows(recipe, components, width, height, [&](int y, std::uint8_t* row) {
-    for (int x = 0; x < width; ++x) {
-      for (int c = 0; c < components; ++c) {
-        const unsigned noise = (static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u ^
-                                static_cast<unsigned>(c) * 83492791u) >> 27;
-        const double wave = 60 * std::sin(x * 0.31 + c) + 40 * std::cos(y * 0.23 + x * 0.07 * c);
-        row[x * components + c] = static_cast<std::uint8_t>(std::lround(std::clamp(120 + wave + noise, 0.0, 255.0)));
-      }
-    }
-  });
-}
 
 std::unique_ptr<JpegCoefficients> OpenBytes(const TempDir& dir, const Bytes& bytes) {
   const std::string path = dir.File("source.jpg");
@@ -53,57 +32,6 @@ std::unique_ptr<Bitmap> Decoded(const Bytes& bytes) {
   std::unique_ptr<Bitmap> bitmap;
   EXPECT_STATUS(Status::Ok, CreateBitmapFromMemory(bytes.data(), bytes.size(), &bitmap));
   return bitmap;
-}
-
-// What libjpeg reads back from a file: the blocks that hold pixels, the layout and the coding.
-struct Coefficients {
-  struct Plane {
-    int h = 0, v = 0;
-    JDIMENSION across = 0, down = 0;
-    std::vector<std::array<JCOEF, DCTSIZE2>> blocks;  // across x down, row by row
-    std::array<UINT16, DCTSIZE2> table{};
-    const JCOEF* At(JDIMENSION x, JDIMENSION y) const { return blocks[std::size_t{y} * across + x].data(); }
-  };
-  std::vector<Plane> planes;
-  bool progressive = false;
-  unsigned restart_interval = 0;
-  int scans = 0;
-  bool jfif = false;
-};
-
-Coefficients ReadBack(const Bytes& bytes) {
-  Coefficients out;
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  jvirt_barray_ptr* arrays = jpeg_read_coefficients(&cinfo);
-  out.progressive = cinfo.progressive_mode;
-  out.restart_interval = cinfo.restart_interval;
-  out.scans = cinfo.input_scan_number;
-  out.jfif = cinfo.saw_JFIF_marker;
-  for (int ci = 0; ci < cinfo.num_components; ++ci) {
-    const jpeg_component_info& component = cinfo.comp_info[ci];
-    Coefficients::Plane plane;
-    plane.h = component.h_samp_factor;
-    plane.v = component.v_samp_factor;
-    plane.across = component.width_in_blocks;
-    plane.down = component.height_in_blocks;
-    std::memcpy(plane.table.data(), component.quant_table->quantval, sizeof plane.table);
-    for (JDIMENSION y = 0; y < plane.down; ++y) {
-      JBLOCKROW row = cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo), arrays[ci], y, 1, FALSE)[0];
-      for (JDIMENSION x = 0; x < plane.across; ++x) {
-        plane.blocks.emplace_back();
-        std::memcpy(plane.blocks.back().data(), row[x], sizeof(JBLOCK));
-      }
-    }
-    out.planes.push_back(std::move(plane));
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  return out;
 }
 
 // Rows [y0, y1) and columns [x0, x1) of two pictures of one format, each with its own origin.
@@ -160,7 +88,7 @@ TEST(JpegCoefficients, AreasDecodeToTheWholePicturesPixels) {
   TempDir dir;
   for (const Kind& kind : Kinds()) {
     SCOPED_TRACE(kind.name);
-    const Bytes bytes = Textured(kind.recipe, kind.width, kind.height, kind.orientation);
+    const Bytes bytes = TexturedJpeg(kind.recipe, kind.width, kind.height, kind.orientation);
     const auto whole = Decoded(bytes);
     auto file = OpenBytes(dir, bytes);
     ASSERT_TRUE(file && whole);
@@ -190,7 +118,7 @@ TEST(JpegCoefficients, UnchangedCopyKeepsEveryBlockAndTheCoding) {
   TempDir dir;
   for (const Kind& kind : Kinds()) {
     SCOPED_TRACE(kind.name);
-    const Bytes bytes = Textured(kind.recipe, kind.width, kind.height, kind.orientation);
+    const Bytes bytes = TexturedJpeg(kind.recipe, kind.width, kind.height, kind.orientation);
     auto file = OpenBytes(dir, bytes);
     ASSERT_TRUE(file);
     ASSERT_STATUS_OK(file->ReadBlocks());
@@ -226,7 +154,7 @@ TEST(JpegCoefficients, OnlyTheBlocksOfChangedPixelsAreCodedAgain) {
   TempDir dir;
   for (const Kind& kind : Kinds()) {
     SCOPED_TRACE(kind.name);
-    const Bytes bytes = Textured(kind.recipe, kind.width, kind.height, kind.orientation);
+    const Bytes bytes = TexturedJpeg(kind.recipe, kind.width, kind.height, kind.orientation);
     // The blocks as an unchanged copy has them: the source's, turned upright.
     Bytes unchanged;
     {
@@ -263,7 +191,9 @@ TEST(JpegCoefficients, OnlyTheBlocksOfChangedPixelsAreCodedAgain) {
           const bool touched = x0 < px1 && x0 + bw > px0 && y0 < py1 && y0 + bh > py0;
           const bool same = std::memcmp(a.At(x, y), b.At(x, y), sizeof(JBLOCK)) == 0;
           expected_changes += touched ? 1 : 0;
-          if (!touched) EXPECT_TRUE(same) << "component " << ci << " block " << x << "," << y;
+          if (!touched) {
+            EXPECT_TRUE(same) << "component " << ci << " block " << x << "," << y;
+          }
         }
       }
     }
@@ -300,7 +230,7 @@ TEST(JpegCoefficients, FilesWhoseBlocksCannotBeKeptAreToldApart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes bytes = c.recipe.input == JCS_CMYK ? WriteJpeg(c.recipe, {255, 0, 0, 255}, {0, 255, 255, 128})
-                                                   : Textured(c.recipe, c.width, c.height, c.orientation);
+                                                   : TexturedJpeg(c.recipe, c.width, c.height, c.orientation);
     auto file = OpenBytes(dir, bytes);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->Obstacle(), c.obstacle);
@@ -309,11 +239,11 @@ TEST(JpegCoefficients, FilesWhoseBlocksCannotBeKeptAreToldApart) {
 
   // Coded data that libjpeg finds wrong: a cut file, a progressive file that never refines its
   // coefficients' last bits.
-  const Bytes whole = Textured(JpegRecipe{}, 83, 61);
+  const Bytes whole = TexturedJpeg(JpegRecipe{}, 83, 61);
   const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
   JpegRecipe unrefined;
   unrefined.script = {{3, {0, 1, 2}, 0, 0, 0, 1}, {1, {0}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}};
-  for (const Bytes& bad : {cut, Textured(unrefined, 83, 61)}) {
+  for (const Bytes& bad : {cut, TexturedJpeg(unrefined, 83, 61)}) {
     auto file = OpenBytes(dir, bad);
     ASSERT_TRUE(file);
     EXPECT_STATUS(Status::GenericError, file->ReadBlocks());
@@ -329,7 +259,7 @@ TEST(JpegCoefficients, TablesAreThoseOfTheQualityTheyWereMadeAt) {
   TempDir dir;
   JpegRecipe recipe;
   recipe.quality = 85;
-  auto file = OpenBytes(dir, Textured(recipe, 48, 32));
+  auto file = OpenBytes(dir, TexturedJpeg(recipe, 48, 32));
   ASSERT_TRUE(file);
   EXPECT_TRUE(file->HasTablesOfQuality(85));
   EXPECT_FALSE(file->HasTablesOfQuality(86));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <utility>
@@ -98,6 +99,29 @@ inline Bytes WriteJpeg(const JpegRecipe& recipe, const std::vector<std::uint8_t>
     for (int x = 0; x < width; ++x) {
       const std::vector<std::uint8_t>& colour = x < width / 2 ? left : right;
       std::copy(colour.begin(), colour.end(), row + static_cast<std::size_t>(x) * colour.size());
+    }
+  });
+}
+
+// A textured picture (waves with a little noise) written as `recipe` says, so that every block
+// holds detail and the chroma upsampling has something to carry across block edges; an EXIF
+// block names `orientation` when it is not 1.
+inline Bytes TexturedJpeg(JpegRecipe recipe, int width, int height, int orientation = 1) {
+  if (orientation != 1) {
+    Bytes app1 = {'E', 'x', 'i', 'f', 0, 0};
+    const Bytes exif = TestExif(orientation);
+    app1.insert(app1.end(), exif.begin(), exif.end());
+    recipe.markers.push_back({JPEG_APP0 + 1, app1});
+  }
+  const int components = recipe.input == JCS_GRAYSCALE ? 1 : 3;
+  return WriteJpegRows(recipe, components, width, height, [&](int y, std::uint8_t* row) {
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < components; ++c) {
+        const unsigned noise = (static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u ^
+                                static_cast<unsigned>(c) * 83492791u) >> 27;
+        const double wave = 60 * std::sin(x * 0.31 + c) + 40 * std::cos(y * 0.23 + x * 0.07 * c);
+        row[x * components + c] = static_cast<std::uint8_t>(std::lround(std::clamp(120 + wave + noise, 0.0, 255.0)));
+      }
     }
   });
 }
