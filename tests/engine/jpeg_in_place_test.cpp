@@ -253,6 +253,30 @@ TEST_F(JpegInPlaceTest, MetadataIsThePixelPathsUnderEveryChoice) {
   }
 }
 
+TEST_F(JpegInPlaceTest, SavesAsThePixelPathSaves) {
+  AddJpeg("a.jpg", TexturedJpeg(Recipe(2, 2), kWidth, kHeight));
+  ListFiles({"a.jpg"});
+  // An output that exists is left alone when it is not to be replaced, and nothing else is
+  // left in the folder.
+  settings_.Existing = ExistingOutputs::kFail;
+  std::ofstream(target_ + "/Text_a.jpg") << "kept";
+  RecordingWindow window;
+  RunRenderer(settings_, state_, window);
+  EXPECT_EQ(state_.FailedCount, 1);
+  ASSERT_EQ(window.finished.size(), 1u);
+  EXPECT_EQ(window.finished[0].second.Failure, FileFailure::kExists);
+  EXPECT_EQ(window.finished[0].second.Width, kWidth);
+  EXPECT_EQ(ReadBytes(target_ + "/Text_a.jpg"), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target_), std::filesystem::directory_iterator()), 1);
+
+  // Replaced when it may be, the copy complete.
+  settings_.Existing = ExistingOutputs::kOverwrite;
+  state_.FailedCount = 0;
+  RunRenderer(settings_, state_, window);
+  EXPECT_EQ(state_.StampedCount, 1);
+  EXPECT_EQ(ReadImage(target_ + "/Text_a.jpg").width, kWidth);
+}
+
 TEST_F(JpegInPlaceTest, FilesTheCopyCannotMakeAsThePixelsShowComeOutAsThePixelPathWritesThem) {
   const Bytes textured = TexturedJpeg(Recipe(2, 2), kWidth, kHeight);
   JpegRecipe arithmetic = Recipe(2, 2), unrefined = Recipe(2, 2), grey = Recipe(1, 1);

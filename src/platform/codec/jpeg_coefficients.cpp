@@ -389,6 +389,8 @@ Status JpegCoefficients::Encode(const ImageMetadata& metadata, std::vector<std::
     parts.exif = ExifForOutput(metadata, false);
     parts.scans = s.scans;
     parts.destination.out = out;
+    // About the source's size: room for it at once spares the copies of a growing buffer.
+    out->reserve(static_cast<std::size_t>(s.file_bytes + s.file_bytes / 8 + (1 << 16)));
     const Status status = RunEncode(s, metadata, &parts);
     if (status != Status::Ok) out->clear();
     return status;
