@@ -37,6 +37,6 @@ for stamp in text invisible; do
       END {
         mean = n - infinite > 0 ? sprintf("%.2f", sum / (n - infinite)) : "inf"
         if (infinite > 0 && n - infinite > 0) mean = mean " (" infinite " inf)"
-        printf "%-16s %-7s %10s %10s %10.3f\n", stamp, path, mean, lowest == "" ? "inf" : lowest, out_bytes / in_bytes }'
+        printf "%-16s %-7s %10s %10s %10.3f\n", stamp, path, mean, lowest == "" ? "inf" : sprintf("%.2f", lowest), out_bytes / in_bytes }'
   done
 done

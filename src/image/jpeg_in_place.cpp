@@ -35,7 +35,6 @@ std::unique_ptr<codec::Bitmap> ViewOf(const CRasterImage& image) {
 HRESULT JpegInPlace::Open(const char* path) {
   file_.reset();
   coded_.clear();
-  replaced_ = 0;
   return ResultOf(codec::JpegCoefficients::Open(path, &file_));
 }
 
@@ -115,7 +114,6 @@ HRESULT JpegInPlace::StoreArea(const CRasterImage& band, const SaveOptions* opti
     return E_OUTOFMEMORY;
   }
   // The coded file is all the save needs.
-  replaced_ = file_->ReplacedBlocks();
   file_.reset();
   original_.Destroy();
   return S_OK;

@@ -42,18 +42,15 @@ class JpegInPlace {
   // Whether the file's quantisation tables are those the JPEG encoder writes at `quality`.
   bool HasTablesOfQuality(int quality) const;
 
-  // The MCUs (as a rectangle of pixels, clipped to the picture) that `changed` (picture pixels)
-  // touches, and the larger rectangle LoadArea decodes for them (their upsampling context).
-  // Both empty when `changed` holds no pixel of the picture.
-  gdi::RECT TouchedArea(const gdi::RECT& changed) const;
-  gdi::RECT DecodedArea(const gdi::RECT& changed) const;
-  // The share (0 to 1) of the picture's pixels that LoadArea decodes for `changed`.
+  // The share (0 to 1) of the picture's pixels that LoadArea decodes for `changed` (picture
+  // pixels): the MCUs it touches, with the context their decode needs.
   double DecodedShare(const gdi::RECT& changed) const;
 
-  // Reads every block of the file and decodes DecodedArea(changed) into `band` (emptied first),
-  // as Load makes its picture (24-bit, or 8-bit grey with its grey colour table); *origin is
-  // where the band's top-left pixel lies in the picture. Keeps a copy of the pixels to tell
-  // what the stamp changed. S_OK; E_FAIL for a file whose blocks cannot be kept or whose coded
+  // Reads every block of the file and decodes the MCUs `changed` touches, with their context,
+  // into `band` (emptied first) as Load makes its picture (24-bit, or 8-bit grey with its grey
+  // colour table); *origin is where the band's top-left pixel lies in the picture. `band` stays
+  // empty when `changed` holds no pixel of the picture. Keeps a copy of the pixels to tell what
+  // the stamp changed. S_OK; E_FAIL for a file whose blocks cannot be kept or whose coded
   // data libjpeg finds wrong (a Load then decides what the file is), E_OUTOFMEMORY.
   HRESULT LoadArea(const gdi::RECT& changed, CRasterImage* band, gdi::POINT* origin);
 
@@ -70,16 +67,19 @@ class JpegInPlace {
 
   // Bytes the file's blocks take while they are held (from Open on).
   std::uint64_t BlockBytes() const;
-  // Blocks StoreArea coded again.
-  std::uint64_t ReplacedBlocks() const { return replaced_; }
 
  private:
+  // The MCUs (as a rectangle of pixels, clipped to the picture) that `changed` touches, and the
+  // larger rectangle decoded for them (their upsampling context); both empty when `changed`
+  // holds no pixel of the picture.
+  gdi::RECT TouchedArea(const gdi::RECT& changed) const;
+  gdi::RECT DecodedArea(const gdi::RECT& changed) const;
+
   std::unique_ptr<codec::JpegCoefficients> file_;
   CRasterImage original_;      // the band's pixels as decoded
   gdi::RECT touched_{};        // the touched MCUs
   gdi::POINT origin_{};        // the band's top-left pixel in the picture
   std::vector<std::uint8_t> coded_;
-  std::uint64_t replaced_ = 0;
 };
 
 // Whether a save to `output_path` with `options` writes a JPEG file (the encoder its extension,

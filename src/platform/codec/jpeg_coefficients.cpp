@@ -305,7 +305,6 @@ int JpegCoefficients::Width() const { return state_->width; }
 int JpegCoefficients::Height() const { return state_->height; }
 int JpegCoefficients::McuWidth() const { return DCTSIZE * state_->max_h; }
 int JpegCoefficients::McuHeight() const { return DCTSIZE * state_->max_v; }
-int JpegCoefficients::Components() const { return state_->source.num_components; }
 JpegObstacle JpegCoefficients::Obstacle() const { return state_->obstacle; }
 const ImageMetadata& JpegCoefficients::Metadata() const { return state_->metadata; }
 std::uint64_t JpegCoefficients::ReplacedBlocks() const { return state_->replaced; }

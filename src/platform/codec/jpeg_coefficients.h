@@ -53,8 +53,6 @@ class JpegCoefficients {
   // samples; none otherwise.
   int ContextColumns() const;
   int ContextRows() const;
-  // Colour components: 1 (greyscale) or 3 (YCbCr), when Obstacle() is kNone.
-  int Components() const;
 
   // What keeps the blocks from being kept (kNone: nothing), as the header tells.
   JpegObstacle Obstacle() const;
