@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_jpeg_in_place: cannot write the 24 MP input\n");
     return 1;
   }
-  std::printf("input: %dx%d, %.2f MB\n", kWidth, kHeight, static_cast<double>(SizeOf(g_root + "/in/photo.jpg")) / kMegabyte);
+  const double bytes = static_cast<double>(SizeOf(g_root + "/in/photo.jpg"));
+  std::printf("input: %dx%d, %.2f MB\n", kWidth, kHeight, bytes / kMegabyte);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -53,7 +53,8 @@ gdi::RECT TurnedOverlayBox(const gdi::XFORM& turn, int x, int y, int width, int 
   // reaches a pixel past the box on every side for its smoothed edge, and one more is kept for
   // rounding.
   double left = 0, top = 0, right = 0, bottom = 0;
-  for (const auto& [u, v] : {std::pair{0.0, 0.0}, {double(width), 0.0}, {0.0, double(height)}, {double(width), double(height)}}) {
+  const double w = width, h = height;
+  for (const auto& [u, v] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
     const double px = u * turn.eM11 + v * turn.eM21 + turn.eDx, py = u * turn.eM12 + v * turn.eM22 + turn.eDy;
     left = std::min(left, px), right = std::max(right, px), top = std::min(top, py), bottom = std::max(bottom, py);
   }

@@ -52,9 +52,10 @@ FileOutcome StampSingleImageFile(ImageOverlayPass& pass, const FileNode& file) {
         BlendOverlayCopy(pass, at->x - origin.x, at->y - origin.y);
         return true;
       }};
+  const std::string source = SourceOf(file, pass.SourceFolder);
+  const std::string output = OutputOf(file, pass.TargetFolder, kPrefixImage);
   if (std::optional<FileOutcome> done =
-          StampJpegInPlace(pass.InPlace, SourceOf(file, pass.SourceFolder), OutputOf(file, pass.TargetFolder, kPrefixImage),
-                           pass.Save, pass.MakeFolders, pass.FileImage, in_place))
+          StampJpegInPlace(pass.InPlace, source, output, pass.Save, pass.MakeFolders, pass.FileImage, in_place))
     return *done;
   return StampImageFile(pass, file, [](ImageOverlayPass& pass, int W, int H) {
     const std::optional<gdi::POINT> at = PlaceSingleImage(pass, W, H);

@@ -82,11 +82,12 @@ std::unique_ptr<TextOverlayPass> BeginSingleTextPass(const StampSettings& settin
 
 FileOutcome StampSingleTextFile(TextOverlayPass& pass, const FileNode& file) {
   SingleTextPlan plan;
-  const InPlaceStamp in_place{[&](int W, int H) { return (plan = PlanSingleText(pass, W, H)).Blend; },
-                              [&](CRasterImage&, gdi::POINT origin) { return LaySingleTextOnBand(pass, plan, origin); }};
+  const InPlaceStamp in_place{
+      [&](int W, int H) { return (plan = PlanSingleText(pass, W, H)).Blend; },
+      [&](CRasterImage&, gdi::POINT origin) { return LaySingleTextOnBand(pass, plan, origin); }};
+  const std::string source = SourceOf(file, pass.SourceFolder), output = OutputOf(file, pass.TargetFolder, kPrefixText);
   if (std::optional<FileOutcome> done =
-          StampJpegInPlace(pass.InPlace, SourceOf(file, pass.SourceFolder), OutputOf(file, pass.TargetFolder, kPrefixText),
-                           pass.Save, pass.MakeFolders, pass.BaseCopy, in_place))
+          StampJpegInPlace(pass.InPlace, source, output, pass.Save, pass.MakeFolders, pass.BaseCopy, in_place))
     return *done;
   return StampTextFile(pass, file, [](TextOverlayPass& pass, int W, int H) {
     LaySingleText(pass, PlanSingleText(pass, W, H), gdi::POINT{0, 0});

@@ -102,7 +102,8 @@ HRESULT JpegInPlace::StoreArea(const CRasterImage& band, const SaveOptions* opti
     if (!Empty(touched_) && original_.GetBitmapHandle()) {
       const std::unique_ptr<codec::Bitmap> stamped = ViewOf(band), original = ViewOf(original_);
       if (!stamped || !original) return E_FAIL;
-      const codec::Rect rect{touched_.left, touched_.top, touched_.right - touched_.left, touched_.bottom - touched_.top};
+      const codec::Rect rect{touched_.left, touched_.top, touched_.right - touched_.left,
+                             touched_.bottom - touched_.top};
       const HRESULT replaced = ResultOf(file_->ReplaceBlocks(rect, *original, *stamped, origin_.x, origin_.y));
       if (FAILED(replaced)) return replaced;
     }
@@ -120,9 +121,13 @@ HRESULT JpegInPlace::StoreArea(const CRasterImage& band, const SaveOptions* opti
 }
 
 HRESULT JpegInPlace::Save(const char* path, SaveFailure* failure, bool replace) const {
-  if (path == nullptr || coded_.empty()) {
-    if (failure != nullptr) *failure = {path == nullptr ? SaveFailure::Kind::kNoMemory : SaveFailure::Kind::kNoPicture, 0};
-    return path == nullptr ? E_OUTOFMEMORY : E_FAIL;
+  if (path == nullptr) {
+    if (failure != nullptr) *failure = {SaveFailure::Kind::kNoMemory, 0};
+    return E_OUTOFMEMORY;
+  }
+  if (coded_.empty()) {
+    if (failure != nullptr) *failure = {SaveFailure::Kind::kNoPicture, 0};
+    return E_FAIL;
   }
   const auto write = [this](int fd, int* error) {
     std::size_t done = 0;

@@ -22,7 +22,8 @@ LoadCost EstimateLoadCost(const char* path) {
   struct stat info {};
   if (header.CoefficientBytes > 0 && ::stat(path, &info) == 0) {
     const std::uint64_t blocks = header.CoefficientBytes * (header.Orientation != 1 ? 2 : 1);
-    cost.InPlace = blocks + decoded / 2 * 3 + header.CoefficientBytes / 2 + 2 * static_cast<std::uint64_t>(info.st_size);
+    const auto file_bytes = static_cast<std::uint64_t>(info.st_size);
+    cost.InPlace = blocks + decoded / 2 * 3 + header.CoefficientBytes / 2 + 2 * file_bytes;
   }
   return cost;
 }

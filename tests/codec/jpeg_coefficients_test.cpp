@@ -39,7 +39,8 @@ std::unique_ptr<Bitmap> Decoded(const Bytes& bytes) {
                                       int x1, int y1) {
   const int n = GetPixelFormatSize(a.Format()) / 8;
   for (int y = y0; y < y1; ++y) {
-    if (std::memcmp(a.Row(y - ay) + (x0 - ax) * n, b.Row(y - by) + (x0 - bx) * n, static_cast<std::size_t>(x1 - x0) * n))
+    const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * n;
+    if (std::memcmp(a.Row(y - ay) + (x0 - ax) * n, b.Row(y - by) + (x0 - bx) * n, bytes) != 0)
       return ::testing::AssertionFailure() << "row " << y << " differs";
   }
   return ::testing::AssertionSuccess();
@@ -108,8 +109,8 @@ TEST(JpegCoefficients, AreasDecodeToTheWholePicturesPixels) {
       ASSERT_EQ(part->Height(), area.Height);
       // Exact wherever the area's context reaches; the picture's own edges need none.
       const int right = area.X + area.Width, bottom = area.Y + area.Height;
-      EXPECT_TRUE(SameRegion(*part, area.X, area.Y, *whole, 0, 0, area.X + cx, area.Y + cy,
-                             right == file->Width() ? right : right - cx, bottom == file->Height() ? bottom : bottom - cy));
+      const int x1 = right == file->Width() ? right : right - cx, y1 = bottom == file->Height() ? bottom : bottom - cy;
+      EXPECT_TRUE(SameRegion(*part, area.X, area.Y, *whole, 0, 0, area.X + cx, area.Y + cy, x1, y1));
     }
   }
 }
@@ -174,7 +175,8 @@ TEST(JpegCoefficients, OnlyTheBlocksOfChangedPixelsAreCodedAgain) {
     // A small patch straddling a block edge: x 5..13, y mh + 3 .. mh + 6.
     const int px0 = 5, px1 = 14, py0 = mh + 3, py1 = mh + 7;
     const int n = GetPixelFormatSize(stamped->Format()) / 8;
-    for (int y = py0; y < py1; ++y) std::memset(stamped->Row(y - area.Y) + px0 * n, 0, static_cast<std::size_t>(px1 - px0) * n);
+    for (int y = py0; y < py1; ++y)
+      std::memset(stamped->Row(y - area.Y) + px0 * n, 0, static_cast<std::size_t>(px1 - px0) * n);
     ASSERT_STATUS_OK(file->ReplaceBlocks(area, *original, *stamped, area.X, area.Y));
     Bytes copy;
     ASSERT_STATUS_OK(file->Encode(ImageMetadata{}, &copy));

@@ -60,7 +60,8 @@ class JpegInPlaceTest : public EngineFixture {
   }
 
   void AddJpeg(const std::string& name, const Bytes& bytes) {
-    std::ofstream(source_ + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(source_ + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
   // Stamps the listed `name` into a folder of its own, as `path` and `format` say; the copy's
@@ -147,7 +148,10 @@ TEST_F(JpegInPlaceTest, BlocksTheStampLeavesAreTheSourcesAndTheOthersThePixelPat
     EXPECT_EQ(ours.scans, original.scans);
     ASSERT_EQ(ours.planes.size(), original.planes.size());
     int max_h = 1, max_v = 1;
-    for (const Coefficients::Plane& plane : original.planes) max_h = std::max(max_h, plane.h), max_v = std::max(max_v, plane.v);
+    for (const Coefficients::Plane& plane : original.planes) {
+      max_h = std::max(max_h, plane.h);
+      max_v = std::max(max_v, plane.v);
+    }
     int kept = 0, coded = 0;
     for (std::size_t ci = 0; ci < ours.planes.size(); ++ci) {
       const Coefficients::Plane &a = ours.planes[ci], &b = theirs.planes[ci], &s = original.planes[ci];
@@ -203,7 +207,8 @@ TEST_F(JpegInPlaceTest, PicturesTurnedByTheirOrientationShowWhatThePixelPathShow
     }
   }
   ASSERT_GT(stamp_pixels, 0);
-  EXPECT_LE(our_error / stamp_pixels, their_error / stamp_pixels + 1.0) << "the stamp, coded as well as the pixel path codes it";
+  EXPECT_LE(our_error / stamp_pixels, their_error / stamp_pixels + 1.0)
+      << "the stamp, coded as well as the pixel path codes it";
   // Away from the stamp, only the rounding of a transform taken the other way round.
   int worst_elsewhere = 0;
   for (int y = 0; y < 200; ++y) {

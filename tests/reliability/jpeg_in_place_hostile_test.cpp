@@ -36,7 +36,8 @@ TEST(ReliabilityJpegInPlace, HostileFilesAreRefusedOrCopiedCleanly) {
   progressive.progressive = true;
   progressive.restart_blocks = 5;
   std::mt19937 random(20261218);
-  for (const auto& [name, recipe] : {std::pair{"baseline", codeclibs_test::JpegRecipe{}}, std::pair{"progressive", progressive}}) {
+  const std::pair<const char*, codeclibs_test::JpegRecipe> kinds[] = {{"baseline", {}}, {"progressive", progressive}};
+  for (const auto& [name, recipe] : kinds) {
     const Bytes whole = codeclibs_test::TexturedJpeg(recipe, 160, 120);
     for (std::size_t length : {std::size_t{3}, std::size_t{40}, std::size_t{200}, whole.size() / 3, whole.size() / 2,
                                whole.size() - 2}) {

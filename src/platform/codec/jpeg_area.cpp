@@ -114,7 +114,8 @@ Status CodeArea(const JpegCoefficients::State& s, const Rect& area, const Bitmap
     const std::ptrdiff_t left = static_cast<std::ptrdiff_t>(area.X - origin_x) * c.input_components;
     while (c.next_scanline < c.image_height) {
       // libjpeg reads the row and never writes it.
-      JSAMPROW row = const_cast<std::uint8_t*>(stamped.Row(area.Y - origin_y + static_cast<int>(c.next_scanline))) + left;
+      const int y = area.Y - origin_y + static_cast<int>(c.next_scanline);
+      JSAMPROW row = const_cast<std::uint8_t*>(stamped.Row(y)) + left;
       if (jpeg_write_scanlines(&c, &row, 1) != 1) return Status::GenericError;
     }
     jpeg_finish_compress(&c);

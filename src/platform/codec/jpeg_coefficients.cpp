@@ -133,17 +133,18 @@ bool BlocksAreComplete(const JpegCoefficients::State& s) {
       }
     }
   }
+  const auto header_table = [&s](int t, const JQUANT_TBL* table) {
+    return std::memcmp(s.header_tables[t].data(), table->quantval, sizeof table->quantval) == 0;
+  };
   for (int t = 0; t < NUM_QUANT_TBLS; ++t) {
     if ((c.quant_tbl_ptrs[t] != nullptr) != s.header_has[t]) return false;
-    if (s.header_has[t] &&
-        std::memcmp(s.header_tables[t].data(), c.quant_tbl_ptrs[t]->quantval, sizeof c.quant_tbl_ptrs[t]->quantval) != 0)
-      return false;
+    if (s.header_has[t] && !header_table(t, c.quant_tbl_ptrs[t])) return false;
   }
   for (int ci = 0; ci < c.num_components; ++ci) {
     const jpeg_component_info& component = c.comp_info[ci];
     const int t = component.quant_tbl_no;
     if (t < 0 || t >= NUM_QUANT_TBLS || !s.header_has[t] || component.quant_table == nullptr ||
-        std::memcmp(component.quant_table->quantval, s.header_tables[t].data(), sizeof component.quant_table->quantval) != 0)
+        !header_table(t, component.quant_table))
       return false;
   }
   return true;
@@ -183,9 +184,10 @@ Status ReadAll(JpegCoefficients::State* s) {
   s->stored.resize(static_cast<std::size_t>(c.num_components));
   for (int ci = 0; ci < c.num_components; ++ci) {
     const jpeg_component_info& component = c.comp_info[ci];
-    const auto h = static_cast<JDIMENSION>(component.h_samp_factor), v = static_cast<JDIMENSION>(component.v_samp_factor);
-    FillPlane(common, s->stored_arrays[ci], RoundUp(component.width_in_blocks, h), RoundUp(component.height_in_blocks, v),
-              &s->stored[ci]);
+    const auto h = static_cast<JDIMENSION>(component.h_samp_factor);
+    const auto v = static_cast<JDIMENSION>(component.v_samp_factor);
+    FillPlane(common, s->stored_arrays[ci], RoundUp(component.width_in_blocks, h),
+              RoundUp(component.height_in_blocks, v), &s->stored[ci]);
     JpegPlane& plane = s->planes[ci];
     if (!s->turn.Any()) {
       plane.blocks = s->stored[ci];

@@ -73,14 +73,16 @@ void RequestArrays(jpeg_compress_struct* cinfo, JDIMENSION width, JDIMENSION hei
     max_v = std::max(max_v, cinfo->comp_info[ci].v_samp_factor);
   }
   const auto common = reinterpret_cast<j_common_ptr>(cinfo);
+  const std::size_t components = static_cast<std::size_t>(cinfo->num_components);
   *arrays = static_cast<jvirt_barray_ptr*>(
-      (*cinfo->mem->alloc_small)(common, JPOOL_IMAGE, sizeof(jvirt_barray_ptr) * static_cast<std::size_t>(cinfo->num_components)));
+      (*cinfo->mem->alloc_small)(common, JPOOL_IMAGE, sizeof(jvirt_barray_ptr) * components));
   for (int ci = 0; ci < cinfo->num_components; ++ci) {
     const jpeg_component_info& component = cinfo->comp_info[ci];
-    const auto h = static_cast<JDIMENSION>(component.h_samp_factor), v = static_cast<JDIMENSION>(component.v_samp_factor);
-    (*arrays)[ci] = (*cinfo->mem->request_virt_barray)(common, JPOOL_IMAGE, TRUE,
-                                                       RoundUp(BlocksFor(width, component.h_samp_factor, max_h), h),
-                                                       RoundUp(BlocksFor(height, component.v_samp_factor, max_v), v), v);
+    const auto h = static_cast<JDIMENSION>(component.h_samp_factor);
+    const auto v = static_cast<JDIMENSION>(component.v_samp_factor);
+    const JDIMENSION across = RoundUp(BlocksFor(width, component.h_samp_factor, max_h), h);
+    const JDIMENSION down = RoundUp(BlocksFor(height, component.v_samp_factor, max_v), v);
+    (*arrays)[ci] = (*cinfo->mem->request_virt_barray)(common, JPOOL_IMAGE, TRUE, across, down, v);
   }
 }
 
