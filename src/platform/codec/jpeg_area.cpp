@@ -8,8 +8,6 @@
 #include <cstring>
 #include <new>
 
-#include <jerror.h>
-
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/jpeg_coefficients.h"
 #include "platform/codec/jpeg_coefficients_state.h"
@@ -17,10 +15,6 @@
 
 namespace codec {
 namespace {
-
-Status ErrorStatus(const JpegErrorManager& errors) {
-  return errors.pub.msg_code == JERR_OUT_OF_MEMORY ? Status::OutOfMemory : Status::GenericError;
-}
 
 // Whether `area` starts on an MCU's corner of the upright picture and ends on one or on the
 // picture's edges, inside the picture.
@@ -64,7 +58,7 @@ struct Decompressor {
 // Writes the stored blocks of `stored` (a rectangle of the stored picture on its MCU grid) as a
 // file of their own: the source's critical parameters, one sequential scan.
 Status WriteStoredArea(const JpegCoefficients::State& s, const Rect& stored, BlockPlane* plane, Compressor* job) {
-  if (setjmp(job->errors.jump)) return ErrorStatus(job->errors);
+  if (setjmp(job->errors.jump)) return JpegErrorStatus(job->errors);
   jpeg_compress_struct& c = job->cinfo;
   jpeg_create_compress(&c);
   jpeg_copy_critical_parameters(const_cast<j_decompress_ptr>(&s.source), &c);
@@ -98,7 +92,7 @@ Status WriteStoredArea(const JpegCoefficients::State& s, const Rect& stored, Blo
 Status CodeArea(const JpegCoefficients::State& s, const Rect& area, const Bitmap& stamped, int origin_x, int origin_y,
                 Compressor* job, std::vector<std::uint8_t>* bytes, Decompressor* reader, jvirt_barray_ptr** arrays) {
   {
-    if (setjmp(job->errors.jump)) return ErrorStatus(job->errors);
+    if (setjmp(job->errors.jump)) return JpegErrorStatus(job->errors);
     jpeg_compress_struct& c = job->cinfo;
     jpeg_create_compress(&c);
     CopyUprightParameters(s, &c);
@@ -120,7 +114,7 @@ Status CodeArea(const JpegCoefficients::State& s, const Rect& area, const Bitmap
     }
     jpeg_finish_compress(&c);
   }
-  if (setjmp(reader->errors.jump)) return ErrorStatus(reader->errors);
+  if (setjmp(reader->errors.jump)) return JpegErrorStatus(reader->errors);
   jpeg_create_decompress(&reader->cinfo);
   jpeg_mem_src(&reader->cinfo, bytes->data(), static_cast<unsigned long>(bytes->size()));
   if (jpeg_read_header(&reader->cinfo, TRUE) != JPEG_HEADER_OK) return Status::GenericError;
@@ -132,7 +126,7 @@ Status CodeArea(const JpegCoefficients::State& s, const Rect& area, const Bitmap
 // from the coded area's arrays, read by `reader`, into the blocks of `s`.
 Status TakeBlocks(JpegCoefficients::State& s, const Rect& area, Decompressor* reader, jvirt_barray_ptr* arrays,
                   const std::vector<std::vector<std::uint8_t>>& changed, BlockPlane* plane) {
-  if (setjmp(reader->errors.jump)) return ErrorStatus(reader->errors);
+  if (setjmp(reader->errors.jump)) return JpegErrorStatus(reader->errors);
   jpeg_decompress_struct& d = reader->cinfo;
   if (d.num_components != static_cast<int>(s.planes.size())) return Status::GenericError;
   for (int ci = 0; ci < d.num_components; ++ci) {

@@ -11,8 +11,7 @@
 #include <cstring>
 #include <new>
 
-#include <jerror.h>
-
+#include "platform/codec/file_open.h"
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/jpeg_coefficients_state.h"
 #include "platform/codec/jpeg_limits.h"
@@ -22,31 +21,6 @@
 
 namespace codec {
 namespace {
-
-// Largest file taken, as for a decode.
-constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
-
-Status OpenStatus(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return Status::FileNotFound;
-    case EACCES:
-    case EPERM:
-      return Status::AccessDenied;
-    case ENOMEM:
-      return Status::OutOfMemory;
-    default:
-      return Status::Win32Error;
-  }
-}
-
-// What a libjpeg error that ended an operation stands for.
-Status ErrorStatus(const JpegErrorManager& errors) {
-  return errors.pub.msg_code == JERR_OUT_OF_MEMORY ? Status::OutOfMemory : Status::GenericError;
-}
 
 // The progress monitor of the block reading: the bound on the scans, and each scan's layout
 // kept for the copy, taken when libjpeg has set the scan up and before it reads its data (the
@@ -74,7 +48,7 @@ void RecordScan(j_common_ptr common) {
 // Reads the header and works out the upright picture. Holds no object with a destructor, so a
 // jump back from libjpeg skips nothing.
 Status ReadHeader(JpegCoefficients::State* s) {
-  if (setjmp(s->errors.jump)) return ErrorStatus(s->errors);
+  if (setjmp(s->errors.jump)) return JpegErrorStatus(s->errors);
   jpeg_decompress_struct& c = s->source;
   s->created = true;
   jpeg_create_decompress(&c);
@@ -153,7 +127,7 @@ bool BlocksAreComplete(const JpegCoefficients::State& s) {
 // Reads the coefficients and lays out the upright planes. No object with a destructor is made
 // here once libjpeg may jump back.
 Status ReadAll(JpegCoefficients::State* s) {
-  if (setjmp(s->errors.jump)) return ErrorStatus(s->errors);
+  if (setjmp(s->errors.jump)) return JpegErrorStatus(s->errors);
   jpeg_decompress_struct& c = s->source;
   const auto common = reinterpret_cast<j_common_ptr>(&c);
   const bool transpose = s->turn.transpose;
@@ -235,7 +209,7 @@ struct EncodeParts {
 };
 
 Status RunEncode(JpegCoefficients::State& s, const ImageMetadata& metadata, EncodeParts* p) {
-  if (setjmp(p->errors.jump)) return ErrorStatus(p->errors);
+  if (setjmp(p->errors.jump)) return JpegErrorStatus(p->errors);
   jpeg_compress_struct& c = p->cinfo;
   jpeg_create_compress(&c);
   CopyUprightParameters(s, &c);

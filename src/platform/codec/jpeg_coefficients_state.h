@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/codec/jpeg_block_turn.h"
 #include "platform/codec/jpeg_coefficients.h"
@@ -94,6 +95,11 @@ void RequestArrays(jpeg_compress_struct* cinfo, JDIMENSION width, JDIMENSION hei
 // (rows are taken in order from the first, as libjpeg's arrays require of a writer). The rows
 // stay where they are as long as the arrays live, since libjpeg holds them all in memory.
 void FillPlane(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION across, JDIMENSION down, BlockPlane* plane);
+
+// What a libjpeg error that ended an operation stands for: OutOfMemory or GenericError.
+inline Status JpegErrorStatus(const JpegErrorManager& errors) {
+  return errors.pub.msg_code == JERR_OUT_OF_MEMORY ? Status::OutOfMemory : Status::GenericError;
+}
 
 // Rounds `value` up to a multiple of `step`.
 inline JDIMENSION RoundUp(JDIMENSION value, JDIMENSION step) { return (value + step - 1) / step * step; }
