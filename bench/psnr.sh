@@ -16,6 +16,7 @@ build=${1:-build}
 folder=${2:?usage: bash bench/psnr.sh [BUILD_FOLDER] FOLDER}
 cli="$(pwd)/$build/src/cli/pictora-cli"
 [ -x "$cli" ] || { echo "psnr: build first ($cli is missing)" >&2; exit 1; }
+bash scripts/setup.sh --bench  # ImageMagick's compare
 work=$(mktemp -d /tmp/pictora-psnr-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
