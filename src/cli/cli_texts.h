@@ -69,7 +69,7 @@ inline constexpr shell::UiText kCliUsage{
   --existing POLICY      输出文件已存在时：overwrite（默认）、skip 或 fail
   --metadata POLICY      all、no-location（默认：去掉拍摄地点）或 none（只保留
                          颜色配置文件）
-  --jpeg-path PATH       JPEG 来源存为 JPEG 时：auto（默认：单个水印只覆盖图片
+  --jpeg-path MODE       JPEG 来源存为 JPEG 时：auto（默认：单个水印只覆盖图片
                          一小部分时只重新编码水印触及的块，其余保持原样）或
                          pixels（整张解码、重新编码）
   --preset FILE          从 TOML 预设文件读取选项；命令行上的选项优先
@@ -147,7 +147,7 @@ Output:
   --existing POLICY      when an output exists: overwrite (default), skip or fail
   --metadata POLICY      all, no-location (default: where it was taken removed) or
                          none (only the colour profile kept)
-  --jpeg-path PATH       a JPEG source written as JPEG: auto (default: a single stamp
+  --jpeg-path MODE       a JPEG source written as JPEG: auto (default: a single stamp
                          on a small part of it codes again only the blocks it
                          touches, the rest stays as it was) or pixels (decoded and
                          encoded whole)
