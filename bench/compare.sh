@@ -17,7 +17,9 @@
 #                    small    1000 small JPEGs cut from the photographs: single text
 #                    large    one 8000x6000 JPEG: single text (pictora with one job and with 4)
 #                    scaling  the jpeg set, single text, at each of JOBS_LIST
-#   TOOLS=...      any of: pictora floor jpegtran imagemagick graphicsmagick vips (default: all)
+#   TOOLS=...      any of: pictora pictora-pixels floor jpegtran imagemagick graphicsmagick vips
+#                  (default: all); pictora-pixels is pictora-cli with --jpeg-path pixels, the
+#                  whole picture decoded and encoded again, on the sets of JPEG sources
 #   RUNS=N         measured runs per row after one warm-up round (default 5)
 #   JOBS_LIST=...  job counts of the scaling set (default "1 2 4 8 15")
 #   PIN=CPUS       run every measured command under taskset -c CPUS
@@ -43,7 +45,7 @@ cli="$(pwd)/$build/src/cli/pictora-cli"
 bash scripts/setup.sh --bench
 
 sets=${SET:-jpeg png small large scaling}
-tools=${TOOLS:-pictora floor jpegtran imagemagick graphicsmagick vips}
+tools=${TOOLS:-pictora pictora-pixels floor jpegtran imagemagick graphicsmagick vips}
 runs=${RUNS:-5}
 jobs_list=${JOBS_LIST:-1 2 4 8 15}
 limit=${TIMEOUT:-600}
@@ -141,6 +143,10 @@ tool_pictora() {
   esac
   exec "$cli" --quiet "${overlay[@]}" --jobs "$jobs" "$set_dir" "$out"
 }
+tool_pictora_pixels() {
+  local mode=$1 jobs=$2 out=$3
+  exec "$cli" --quiet --jpeg-path pixels --text "$text" --jobs "$jobs" "$set_dir" "$out"
+}
 tool_floor() {
   local out=$3; shift 3
   exec "$work/floor_recode" --quality "$quality" --png-level "$png_level" "$out" "$@"
@@ -188,7 +194,7 @@ tool_vips() {
   esac
   exec "$work/vips_stamp" --quality "$quality" --png-level "$png_level" "$out" "$overlay" "$placement" "$@"
 }
-export -f save_options im_save_options tool_pictora tool_floor tool_jpegtran tool_imagemagick \
+export -f save_options im_save_options tool_pictora tool_pictora_pixels tool_floor tool_jpegtran tool_imagemagick \
   tool_graphicsmagick tool_vips
 
 # ---- measuring ----
@@ -215,7 +221,7 @@ run_row() {
     [ -s "$work/share.$k" ] || continue  # more jobs than files
     mapfile -t files < "$work/share.$k"
     "${pin[@]}" /usr/bin/time -f '%U %S %M' -o "$work/time.$k" timeout "$limit" \
-      bash -c 'tool_'"$tool"' "$@"' "$tool" "$mode" "$jobs" "$out" "${files[@]}" \
+      bash -c 'tool_'"${tool//-/_}"' "$@"' "$tool" "$mode" "$jobs" "$out" "${files[@]}" \
       >/dev/null 2>"$work/err.$k" &
     pids+=($!)
   done
@@ -259,6 +265,9 @@ rows_of() {
   esac
   has_tool floor && echo "floor - 1"
   [ "$1" = png ] || { has_tool jpegtran && echo "jpegtran - 1"; }
+  # A JPEG source stamped once is copied in place by default; the same run decoded and encoded
+  # whole shows what that saves.
+  [ "$1" = png ] || { has_tool pictora-pixels && echo "pictora-pixels single 1"; }
   for mode in $modes; do
     for t in pictora imagemagick graphicsmagick vips; do has_tool "$t" && echo "$t $mode 1"; done
     [ "$1" != large ] || { has_tool pictora && echo "pictora $mode 4"; }
@@ -284,6 +293,7 @@ measure_set() {
   manifest="$work/manifest"
   (cd "$set_dir" && identify -ping -format '%f %w %h\n' *) | awk '{ print $1, $2, $3, $2 * $3 }' > "$manifest"
   export set_dir format manifest
+  echo "# input $set $(du -sb "$set_dir" | cut -f1) bytes" >> "$results"
   local count megapixels
   count=$(wc -l < "$manifest")
   megapixels=$(awk '{ s += $4 } END { printf "%.1f", s / 1e6 }' "$manifest")
@@ -350,6 +360,25 @@ awk -F'\t' '
              f[i, 4], f[i, 6], f[i, 7], f[i, 8], f[i, 9], f[i, 10], f[i, 11] / 1e6,
              fl ? sprintf("%.2f", f[i, 6] / fl) : "-", pic[key] ? sprintf("%.2f", f[i, 6] / pic[key]) : "-",
              picb[key] ? sprintf("%.3f", f[i, 11] / picb[key]) : "-", f[i, 12], f[i, 13]
+    }
+  }' "$results"
+
+# The JPEG copy in place against the floors it aims below: CPU time of pictora's single text
+# (JPEG to JPEG, one job) over that of jpegtran and of the floor, the whole decode and encode's
+# (pictora-pixels) over it, and the copies' bytes over the sources'.
+awk -F'\t' '
+  /^# input / { split($0, w, " "); in_bytes[w[3]] = w[4]; next }
+  /^#|^set/ { next }
+  $4 == 1 && ($2 == "single" || $2 == "-") { cpu[$1, $3] = $9; bytes[$1, $3] = $11; sets[$1] }
+  END {
+    for (set in sets) {
+      if (!((set, "pictora") in cpu) || !((set, "jpegtran") in cpu)) continue
+      if (!header++) printf "\n%-8s %12s %10s %14s %16s\n", "set", "÷jpegtran", "÷floor", "pixels÷this", "size÷source"
+      p = cpu[set, "pictora"]
+      printf "%-8s %12s %10s %14s %16s\n", set, cpu[set, "jpegtran"] ? sprintf("%.2f", p / cpu[set, "jpegtran"]) : "-",
+             cpu[set, "floor"] ? sprintf("%.2f", p / cpu[set, "floor"]) : "-",
+             p && (set, "pictora-pixels") in cpu ? sprintf("%.2f", cpu[set, "pictora-pixels"] / p) : "-",
+             in_bytes[set] ? sprintf("%.3f", bytes[set, "pictora"] / in_bytes[set]) : "-"
     }
   }' "$results"
 echo

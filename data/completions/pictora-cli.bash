@@ -15,6 +15,7 @@ _pictora_cli() {
     --format) COMPREPLY=($(compgen -W "jpeg png webp tiff bmp gif heic avif jxl same" -- "$cur")); return ;;
     --existing) COMPREPLY=($(compgen -W "overwrite skip fail" -- "$cur")); return ;;
     --metadata) COMPREPLY=($(compgen -W "all no-location none" -- "$cur")); return ;;
+    --jpeg-path) COMPREPLY=($(compgen -W "auto pixels" -- "$cur")); return ;;
     --shard) COMPREPLY=($(compgen -W "auto" -- "$cur")); return ;;
     --text|--size|--color|--at|--angle|--transparency|--jobs|--memory|--margin|--outline|--shadow|--quality|--name) return ;;
   esac
@@ -22,7 +23,7 @@ _pictora_cli() {
     COMPREPLY=($(compgen -W "--text --image --font --size --bold --italic --underline --strikeout
       --color --anchor --at --tile --angle --transparency --margin --outline --shadow
       --create-target --jobs --memory --open --quiet --report --shard --recursive --files-from --null
-      --format --quality --lossless --name --existing --metadata --preset --save-preset --help --version" -- "$cur"))
+      --format --quality --lossless --name --existing --metadata --jpeg-path --preset --save-preset --help --version" -- "$cur"))
     return
   fi
   _filedir 2>/dev/null || COMPREPLY=($(compgen -f -- "$cur"))

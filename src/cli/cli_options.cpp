@@ -86,7 +86,7 @@ bool ParseShadow(const std::string& text, CliOptions* o) {
 constexpr std::string_view kValued[] = {"text", "image", "font", "size", "color", "anchor", "at",
                                         "angle", "transparency", "jobs", "memory", "margin", "outline",
                                         "shadow", "files-from", "format", "quality", "name", "existing",
-                                        "metadata", "preset", "save-preset", "report", "shard"};
+                                        "metadata", "jpeg-path", "preset", "save-preset", "report", "shard"};
 constexpr std::string_view kFlags[] = {"bold", "italic", "underline", "strikeout", "tile",
                                        "create-target", "quiet", "open", "help", "version",
                                        "recursive", "lossless", "null"};
@@ -195,6 +195,8 @@ bool Apply(const std::string& name, const std::string& value, CliOptions* o, std
     if (!ParseExistingOutputs(value, &o->existing)) return bad(kNeedExisting);
   } else if (name == "metadata") {
     if (!ParseMetadataChoice(value, &o->metadata)) return bad(kNeedMetadata);
+  } else if (name == "jpeg-path") {
+    if (!ParseJpegPath(value, &o->jpeg_path)) return bad(kNeedJpegPath);
   } else if (name == "preset" || name == "save-preset" || name == "report") {
     if (value.empty()) return bad(kNeedFile);
     (name == "preset" ? o->preset : name == "report" ? o->report : o->save_preset) = value;

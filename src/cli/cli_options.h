@@ -61,6 +61,7 @@ struct CliOptions {
   std::string name_pattern;        // --name PATTERN; empty: the default names
   ExistingOutputs existing = ExistingOutputs::kOverwrite;
   MetadataChoice metadata = MetadataChoice::kNoLocation;
+  JpegPath jpeg_path = JpegPath::kAuto;  // --jpeg-path auto|pixels
   std::string preset;              // --preset FILE, read before the command line's options
   std::string save_preset;         // --save-preset FILE
   std::string report;              // --report FILE

@@ -67,5 +67,6 @@ std::vector<PresetEntry> PresetEntriesOf(const CliOptions& o) {
   if (!o.name_pattern.empty()) text("name", o.name_pattern);
   text("existing", ExistingOutputsName(o.existing));
   text("metadata", MetadataChoiceName(o.metadata));
+  if (o.jpeg_path != JpegPath::kAuto) text("jpeg-path", JpegPathName(o.jpeg_path));
   return entries;
 }

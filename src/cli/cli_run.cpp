@@ -75,6 +75,7 @@ void ApplyCliOptions(const CliOptions& options, StampSettings* settings) {
   settings->NamePattern = options.name_pattern;
   settings->Existing = options.existing;
   settings->Metadata = options.metadata;
+  settings->JpegCopies = options.jpeg_path;
   settings->ShardIndex = options.shard_index;
   settings->ShardCount = options.shard_count;
   settings->Transparency = options.transparency;

@@ -69,6 +69,9 @@ inline constexpr shell::UiText kCliUsage{
   --existing POLICY      输出文件已存在时：overwrite（默认）、skip 或 fail
   --metadata POLICY      all、no-location（默认：去掉拍摄地点）或 none（只保留
                          颜色配置文件）
+  --jpeg-path MODE       JPEG 来源存为 JPEG 时：auto（默认：单个水印只覆盖图片
+                         一小部分时只重新编码水印触及的块，其余保持原样）或
+                         pixels（整张解码、重新编码）
   --preset FILE          从 TOML 预设文件读取选项；命令行上的选项优先
   --save-preset FILE     把生效的选项写入 FILE（不给输入时只写预设）
 
@@ -78,6 +81,7 @@ inline constexpr shell::UiText kCliUsage{
   %s --text x --existing skip --shard 0/4 --report run.jsonl 照片 输出
   find 照片 -name '*.jpg' -print0 | %s --text x --files-from - -0 输出
   %s --text x --format webp --lossless --metadata none 照片 输出
+  %s --text x --jpeg-path pixels 照片 输出
   %s --text "© Jane" --anchor bottom-right --save-preset jane.toml
   %s --preset jane.toml --transparency 10 照片 输出
 
@@ -143,6 +147,10 @@ Output:
   --existing POLICY      when an output exists: overwrite (default), skip or fail
   --metadata POLICY      all, no-location (default: where it was taken removed) or
                          none (only the colour profile kept)
+  --jpeg-path MODE       a JPEG source written as JPEG: auto (default: a single stamp
+                         on a small part of it codes again only the blocks it
+                         touches, the rest stays as it was) or pixels (decoded and
+                         encoded whole)
   --preset FILE          read options from a TOML preset; the command line's win
   --save-preset FILE     write the options in effect to FILE (alone without inputs)
 
@@ -152,6 +160,7 @@ Examples:
   %s --text x --existing skip --shard 0/4 --report run.jsonl photos out
   find photos -name '*.jpg' -print0 | %s --text x --files-from - -0 out
   %s --text x --format webp --lossless --metadata none photos out
+  %s --text x --jpeg-path pixels photos out
   %s --text "© Jane" --anchor bottom-right --save-preset jane.toml
   %s --preset jane.toml --transparency 10 photos out
 
@@ -199,6 +208,7 @@ inline constexpr shell::UiText kBadPattern{
     "and no /)"};
 inline constexpr shell::UiText kNeedExisting{"overwrite、skip 或 fail", "overwrite, skip or fail"};
 inline constexpr shell::UiText kNeedMetadata{"all、no-location 或 none", "all, no-location or none"};
+inline constexpr shell::UiText kNeedJpegPath{"auto 或 pixels", "auto or pixels"};
 inline constexpr shell::UiText kNeedShard{"K/N，0 <= K < N，或 auto、auto/N",
                                           "K/N with 0 <= K < N, or auto, auto/N"};
 inline constexpr shell::UiText kNoShardInEnvironment{

@@ -18,6 +18,12 @@ std::string SystemErrorText(int error) {
 
 void SaveOutcome(const CRasterImage& image, const std::string& output_path, FileOutcome& outcome,
                  const SaveOptions* options, bool make_folder) {
+  SaveOutcome(
+      [&](const char* path, SaveFailure* failure) { return image.Save(path, codec::kGuidNull, failure, options); },
+      output_path, outcome, make_folder);
+}
+
+void SaveOutcome(const SaveStep& save, const std::string& output_path, FileOutcome& outcome, bool make_folder) {
   SaveFailure failure;
   outcome.OutputPath = output_path;
   if (make_folder) {
@@ -27,7 +33,7 @@ void SaveOutcome(const CRasterImage& image, const std::string& output_path, File
     if (slash != std::string::npos && slash > 0 && !shell::PathIsDirectory(output_path.substr(0, slash)))
       shell::CreateDirectoryWithParents(output_path.substr(0, slash));
   }
-  outcome.Saved = image.Save(output_path.c_str(), codec::kGuidNull, &failure, options);
+  outcome.Saved = save(output_path.c_str(), &failure);
   outcome.SystemError.clear();
   switch (failure.kind) {
     case SaveFailure::Kind::kNone: outcome.Failure = FileFailure::kNone; break;

@@ -2,9 +2,11 @@
 // to the window (StampWindow::FileFinished).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "image/hresult.h"
+#include "image/save_failure.h"
 #include "image/save_options.h"
 #include "platform/shell/ui_text.h"
 
@@ -66,6 +68,9 @@ struct FileOutcome {
 // gave them. With `make_folder`, the output's folder is made first when it is missing.
 void SaveOutcome(const CRasterImage& image, const std::string& output_path, FileOutcome& outcome,
                  const SaveOptions* options = nullptr, bool make_folder = false);
+// The same with `save` writing the file (as CRasterImage::Save does, its reason in *failure).
+using SaveStep = std::function<HRESULT(const char* path, SaveFailure* failure)>;
+void SaveOutcome(const SaveStep& save, const std::string& output_path, FileOutcome& outcome, bool make_folder);
 
 // Why the file was not stamped, in the interface language: the reason ("cannot be decoded"),
 // followed by ": " and the system's text when there is one ("write failed: File too large").

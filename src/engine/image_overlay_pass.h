@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/file_steps.h"
+#include "engine/jpeg_in_place_step.h"
 #include "engine/placement.h"
 #include "engine/stamp_effects.h"
 #include "engine/stamp_picture.h"
@@ -43,6 +44,7 @@ struct ImageOverlayPass {
 
   PlacementQuery Placement;      // single picture: where the copy goes (size, margin filled per file)
   StampMargin Margin;
+  InPlaceRule InPlace;           // single picture: whether a JPEG photograph may be stamped in place
   TileSteps Steps;               // tiled picture: the grid spacing
   double TileAngle = 0.0;        // degrees, for the grid spacing
 

@@ -28,6 +28,7 @@ const FormatEntry& EntryOf(OutputFormat format) {
 
 constexpr const char* kExistingNames[] = {"overwrite", "skip", "fail"};
 constexpr const char* kMetadataNames[] = {"all", "no-location", "none"};
+constexpr const char* kJpegPathNames[] = {"auto", "pixels"};
 
 template <typename Enum, std::size_t N>
 bool ParseName(const std::string& name, const char* const (&names)[N], Enum* out) {
@@ -66,3 +67,6 @@ const char* MetadataChoiceName(MetadataChoice choice) { return kMetadataNames[st
 bool ParseMetadataChoice(const std::string& name, MetadataChoice* choice) {
   return ParseName(name, kMetadataNames, choice);
 }
+
+const char* JpegPathName(JpegPath path) { return kJpegPathNames[static_cast<int>(path)]; }
+bool ParseJpegPath(const std::string& name, JpegPath* path) { return ParseName(name, kJpegPathNames, path); }

@@ -1,5 +1,6 @@
-// The formats a copy can be written in, and what becomes of an output that exists already: the
-// batch settings' values with the names the command line and presets give them.
+// The formats a copy can be written in, what becomes of an output that exists already, and how
+// a JPEG copy of a JPEG picture is made: the batch settings' values with the names the command
+// line and presets give them.
 #pragma once
 
 #include <string>
@@ -32,3 +33,13 @@ bool ParseExistingOutputs(const std::string& name, ExistingOutputs* existing);
 // "all", "no-location", "none" for the metadata choices.
 const char* MetadataChoiceName(MetadataChoice choice);
 bool ParseMetadataChoice(const std::string& name, MetadataChoice* choice);
+
+// How the copy of a JPEG picture written as JPEG is made.
+enum class JpegPath {
+  kAuto,    // in place where the stamp allows it (see jpeg_in_place_step.h), else as kPixels
+  kPixels,  // decoded whole, stamped, and encoded whole again
+};
+
+// "auto", "pixels".
+const char* JpegPathName(JpegPath path);
+bool ParseJpegPath(const std::string& name, JpegPath* path);

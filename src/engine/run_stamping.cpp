@@ -1,9 +1,11 @@
 #include "engine/run_stamping.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/check_inputs.h"
 #include "engine/file_steps.h"
+#include "engine/jpeg_in_place_step.h"
 #include "engine/memory_budget.h"
 #include "engine/output_names.h"
 #include "engine/per_file_steps.h"
@@ -41,10 +43,11 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   RunJobs stamping(window.StampJobs());
   stamping.Budget = &budget;
   // The decoded file and a second picture of one frame's size: the text copy of a text overlay,
-  // the encoder's working copy of a picture overlay.
-  stamping.FileCost = [](const std::string& path) {
+  // the encoder's working copy of a picture overlay; or what a JPEG stamped in place holds, when
+  // that is more.
+  stamping.FileCost = [in_place = MayStampInPlace(settings)](const std::string& path) {
     const LoadCost cost = EstimateLoadCost(path.c_str());
-    return cost.Load + cost.Frame;
+    return std::max(cost.Load + cost.Frame, in_place ? cost.InPlace : 0);
   };
 
   // A list released by Exit (the window stayed open because its OK step refused) is never

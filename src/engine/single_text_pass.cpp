@@ -1,44 +1,96 @@
 // The single text overlay: the text once per image, at the placement of its box, turned by whole
-// degrees when the angle edit is enabled, and blended over its ink alone.
+// degrees when the angle edit is enabled, and blended over its ink alone. A JPEG photograph is
+// stamped in place where it can be (jpeg_in_place_step.h): the same drawing on the MCUs the ink
+// touches.
 #include <algorithm>
+#include <optional>
 
+#include "engine/bitmap_selection.h"
+#include "engine/jpeg_in_place_step.h"
 #include "engine/per_file_steps.h"
 #include "engine/stamp_pass.h"
 #include "engine/text_overlay_pass.h"
 #include "engine/truncate.h"
+
+namespace {
+
+// Where the text goes on a W x H picture: the stamp in its size (its font selected into the
+// text context), the box's corner, and the rectangle blended: wherever a coat of a line puts
+// ink, turned or not (overhangs of italic and wide glyphs included), clipped to the picture.
+// Outside it the two copies hold the same pixels, so nothing else would change.
+struct SingleTextPlan {
+  const TextStamp* Stamp = nullptr;
+  gdi::POINT At{};
+  gdi::RECT Blend{};
+};
+
+SingleTextPlan PlanSingleText(TextOverlayPass& pass, int W, int H) {
+  SingleTextPlan plan;
+  plan.Stamp = &TextStampFor(pass, W);
+  PlacementQuery query = pass.Placement;
+  query.ImageWidth = W;
+  query.ImageHeight = H;
+  query.Margin = pass.Margin.For(W, H);
+  plan.At = ComputePlacement(query, plan.Stamp->Box.cx, plan.Stamp->Box.cy);
+  const gdi::RECT ink = StampInkBox(*pass.TextDc, *plan.Stamp, pass.Layout, plan.At.x, plan.At.y);
+  plan.Blend = gdi::RECT{std::max(ink.left, 0), std::max(ink.top, 0), std::min(ink.right, W), std::min(ink.bottom, H)};
+  return plan;
+}
+
+// Draws the text onto the text copy and blends it onto the base copy, both holding the picture
+// from its pixel `origin` on.
+void LaySingleText(TextOverlayPass& pass, const SingleTextPlan& plan, gdi::POINT origin) {
+  for (std::size_t coat = 0; coat < pass.Layout.Coats.size(); ++coat) {
+    ApplyCoat(*pass.TextDc, pass.Layout.Coats[coat]);
+    DrawCoat(*pass.TextDc, *plan.Stamp, pass.Layout, coat, plan.At.x - origin.x, plan.At.y - origin.y);
+  }
+  const gdi::RECT& blend = plan.Blend;
+  if (blend.right > blend.left && blend.bottom > blend.top) {
+    const int x = blend.left - origin.x, y = blend.top - origin.y;
+    const int w = blend.right - blend.left, h = blend.bottom - blend.top;
+    gdi::AlphaBlend(*pass.BaseDc, x, y, w, h, *pass.TextDc, x, y, w, h, ConstantBlend(pass.Alpha));
+  }
+}
+
+// The in-place step's drawing on the band in the base copy: its text copy made and selected as
+// the whole picture's would be, released once blended.
+bool LaySingleTextOnBand(TextOverlayPass& pass, const SingleTextPlan& plan, gdi::POINT origin) {
+  if (FAILED(pass.TextCopy.LoadCopyOf(pass.BaseCopy))) return false;
+  bool drawn = false;
+  {
+    BitmapSelection base(*pass.BaseDc, pass.BaseCopy);
+    BitmapSelection text(*pass.TextDc, pass.TextCopy);
+    if (base.Selected() && text.Selected()) {
+      LaySingleText(pass, plan, origin);
+      drawn = true;
+    }
+  }
+  pass.TextCopy.Destroy();
+  return drawn;
+}
+
+}  // namespace
 
 std::unique_ptr<TextOverlayPass> BeginSingleTextPass(const StampSettings& settings, bool angle_edit_enabled) {
   // Only whole degrees turn a single text; placement still corrects with the exact angle.
   const int effective_angle = angle_edit_enabled ? TruncToInt(settings.Angle) : 0;
   auto pass = BeginTextOverlayPass(settings, ClampToInt(std::int64_t{10} * effective_angle), settings.Angle);
   pass->Placement = PlacementQueryFor(settings, angle_edit_enabled);
+  pass->InPlace = InPlaceRuleOf(settings);
   return pass;
 }
 
 FileOutcome StampSingleTextFile(TextOverlayPass& pass, const FileNode& file) {
+  SingleTextPlan plan;
+  const InPlaceStamp in_place{
+      [&](int W, int H) { return (plan = PlanSingleText(pass, W, H)).Blend; },
+      [&](CRasterImage&, gdi::POINT origin) { return LaySingleTextOnBand(pass, plan, origin); }};
+  const std::string source = SourceOf(file, pass.SourceFolder), output = OutputOf(file, pass.TargetFolder, kPrefixText);
+  if (std::optional<FileOutcome> done =
+          StampJpegInPlace(pass.InPlace, source, output, pass.Save, pass.MakeFolders, pass.BaseCopy, in_place))
+    return *done;
   return StampTextFile(pass, file, [](TextOverlayPass& pass, int W, int H) {
-    const TextStamp& stamp = TextStampFor(pass, W);
-    PlacementQuery query = pass.Placement;
-    query.ImageWidth = W;
-    query.ImageHeight = H;
-    query.Margin = pass.Margin.For(W, H);
-    const gdi::POINT at = ComputePlacement(query, stamp.Box.cx, stamp.Box.cy);
-
-    // The blended rectangle: wherever a coat of a line puts ink, turned or not (overhangs of
-    // italic and wide glyphs included), clipped to the picture. Outside it the two copies hold
-    // the same pixels, so nothing else would change.
-    const gdi::RECT ink = StampInkBox(*pass.TextDc, stamp, pass.Layout, at.x, at.y);
-    const gdi::RECT blend{std::max(ink.left, 0), std::max(ink.top, 0), std::min(ink.right, W), std::min(ink.bottom, H)};
-
-    for (std::size_t coat = 0; coat < pass.Layout.Coats.size(); ++coat) {
-      ApplyCoat(*pass.TextDc, pass.Layout.Coats[coat]);
-      DrawCoat(*pass.TextDc, stamp, pass.Layout, coat, at.x, at.y);
-    }
-    if (blend.right > blend.left && blend.bottom > blend.top) {
-      const int w = blend.right - blend.left, h = blend.bottom - blend.top;
-      gdi::AlphaBlend(*pass.BaseDc, blend.left, blend.top, w, h, *pass.TextDc, blend.left, blend.top, w, h,
-                      ConstantBlend(pass.Alpha));
-    }
+    LaySingleText(pass, PlanSingleText(pass, W, H), gdi::POINT{0, 0});
   });
 }
 

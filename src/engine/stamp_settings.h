@@ -84,4 +84,8 @@ struct StampSettings {
   // stamped; 0 of 1 is the whole list.
   int ShardIndex = 0;
   int ShardCount = 1;
+  // How the JPEG copy of a JPEG picture is made under a single stamp: kAuto codes again only the
+  // blocks the stamp touches where the picture allows it (the rest of the photograph keeps its
+  // coefficients), kPixels decodes and encodes the whole picture as the program always has.
+  JpegPath JpegCopies = JpegPath::kAuto;
 };

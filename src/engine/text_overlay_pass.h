@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/file_steps.h"
+#include "engine/jpeg_in_place_step.h"
 #include "engine/placement.h"
 #include "engine/stamp_settings.h"
 #include "engine/text_stamp.h"
@@ -45,9 +46,11 @@ struct TextOverlayPass {
   gdi::LOGFONT OverlayDescription;
   std::map<std::int32_t, TextStamp> SizedStamps;
 
-  // Single text: where the text goes (its margin from the settings per file).
+  // Single text: where the text goes (its margin from the settings per file), and whether a
+  // JPEG photograph may be stamped in place.
   PlacementQuery Placement;   // ImageWidth/ImageHeight/Margin are filled per file
   StampMargin Margin;
+  InPlaceRule InPlace;
 };
 
 // The stamp for a picture `width` pixels wide, its font selected into the text context: the

@@ -74,6 +74,12 @@ bool IsPartialFileName(const std::string& name) {
 
 HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid,
                        SaveFailure* failure, const codec::EncoderParameters* parameters, bool replace) {
+  return SaveAtomically(
+      path, [&](int fd, int* error) { return codec::SaveImageToDescriptor(bitmap, fd, clsid, parameters, error); },
+      failure, replace);
+}
+
+HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, SaveFailure* failure, bool replace) {
   const auto fail = [failure](SaveFailure::Kind kind, int error) {
     if (failure != nullptr) *failure = {kind, error};
     return E_FAIL;
@@ -91,7 +97,7 @@ HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, con
   ::fchmod(fd, 0666 & ~CurrentUmask());
 
   int error = 0;
-  const codec::Status encoded = codec::SaveImageToDescriptor(bitmap, fd, clsid, parameters, &error);
+  const codec::Status encoded = write(fd, &error);
   struct stat ours {}, named {};
   SaveFailure::Kind kind = SaveFailure::Kind::kNone;
   if (encoded != codec::Status::Ok) {

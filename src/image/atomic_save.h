@@ -1,6 +1,7 @@
 // Encoding into a file that appears complete or not at all.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "image/hresult.h"
@@ -30,4 +31,11 @@ bool IsPartialFileName(const std::string& name);
 // the save fails with kExists otherwise. S_OK, or E_FAIL with the reason in *failure (when given).
 HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid,
                        SaveFailure* failure = nullptr, const codec::EncoderParameters* parameters = nullptr,
+                       bool replace = true);
+
+// Writes the whole file into the descriptor it is given, from its start: Ok, or the failure
+// with the system's error number of a failed write in *write_error (0 for any other failure).
+using DescriptorWriter = std::function<codec::Status(int fd, int* write_error)>;
+// The same save with `write` in place of an encoder: the file appears complete or not at all.
+HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, SaveFailure* failure = nullptr,
                        bool replace = true);

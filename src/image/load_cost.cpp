@@ -1,5 +1,7 @@
 #include "image/load_cost.h"
 
+#include <sys/stat.h>
+
 #include "platform/codec/codec.h"
 
 LoadCost EstimateLoadCost(const char* path) {
@@ -25,5 +27,11 @@ LoadCost EstimateLoadCost(const char* path) {
     cost.Load = decoded + header.WorkBytes + (kept ? 0 : cost.Picture) + (header.Orientation != 1 ? decoded : 0);
   }
   cost.Check = header.CheckedWithoutPicture ? header.CheckBytes : cost.Load;
+  struct stat info {};
+  if (header.CoefficientBytes > 0 && ::stat(path, &info) == 0) {
+    const std::uint64_t blocks = header.CoefficientBytes * (header.Orientation != 1 ? 2 : 1);
+    const auto file_bytes = static_cast<std::uint64_t>(info.st_size);
+    cost.InPlace = blocks + decoded / 2 * 3 + header.CoefficientBytes / 2 + 2 * file_bytes;
+  }
   return cost;
 }

@@ -13,6 +13,11 @@ struct LoadCost {
   std::uint64_t Picture = 0;  // the sections Load leaves in the object, every frame's
   std::uint64_t Frame = 0;    // one frame's section (Picture for a still picture): what a copy of
                               // one frame takes, such as the text copy or an encoder's working copy
+  // A JPEG file stamped in place (JpegInPlace) at its largest, for a stamp whose decoded area is
+  // at most half the picture: the blocks (twice for a picture turned upright), that half in the
+  // three pictures a text stamp holds with the blocks coded again for it, and the coded copy
+  // beside the file's own bytes. 0 for other files.
+  std::uint64_t InPlace = 0;
 };
 
 // The cost of loading the file at `path`, from codec::ReadImageHeader. All zero when the header

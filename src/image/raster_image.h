@@ -94,6 +94,9 @@ class CRasterImage {
   const codec::ImageMetadata& GetMetadata() const { return Metadata; }
 
  protected:
+  // Fills its band from an area of a JPEG file's blocks as Load fills a picture.
+  friend class JpegInPlace;
+
   // Creates the DIB section (pixels zero, colour table black); height > 0 bottom-up, < 0
   // top-down; masks (three words) are read for BI_BITFIELDS only. flags bit 0 marks an image with
   // straight alpha, which the section is told of so that blends keep its transparency. False,

@@ -11,6 +11,34 @@
 #include "platform/codec/metadata_policy.h"
 #include "platform/shell/shell.h"
 
+HRESULT EncoderForSave(const char* path, const codec::Guid& format, const SaveOptions* options, codec::Guid* clsid) {
+  std::uint32_t count = 0, size = 0;
+  if (codec::GetImageEncodersSize(&count, &size) != codec::Status::Ok) return E_FAIL;
+  if (static_cast<std::uint64_t>(count) * sizeof(codec::ImageCodecInfo) > size) return E_FAIL;
+  // Array new of bytes gives storage aligned for the records that the list starts with.
+  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
+  if (!block) return E_OUTOFMEMORY;
+  codec::ImageCodecInfo* encoders = reinterpret_cast<codec::ImageCodecInfo*>(block.get());
+  if (codec::GetImageEncoders(count, size, encoders) != codec::Status::Ok) return E_FAIL;
+
+  if (path == nullptr) return E_OUTOFMEMORY;
+  try {
+    const std::string extension = options != nullptr && !options->EncoderExtension.empty()
+                                      ? options->EncoderExtension
+                                      : shell::PathFindExtension(std::string(path));
+    *clsid = format == codec::kGuidNull ? FindEncoderByExtension(extension.c_str(), encoders, count)
+                                        : FindEncoderByFormat(format, encoders, count);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return *clsid == codec::kGuidNull ? E_FAIL : S_OK;
+}
+
+void ApplyMetadataChoice(MetadataChoice choice, codec::ImageMetadata* metadata) {
+  if (choice == MetadataChoice::kNoLocation) codec::RemoveLocation(metadata);
+  if (choice == MetadataChoice::kNone) codec::KeepOnlyColourProfile(metadata);
+}
+
 HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFailure* failure,
                            const SaveOptions* options) const {
   const auto fail = [failure](HRESULT result, SaveFailure::Kind kind) {
@@ -19,30 +47,10 @@ HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFail
   };
   if (!CodecSession::Start()) return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
 
-  std::uint32_t count = 0, size = 0;
-  if (codec::GetImageEncodersSize(&count, &size) != codec::Status::Ok)
-    return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
-  if (static_cast<std::uint64_t>(count) * sizeof(codec::ImageCodecInfo) > size)
-    return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
-  // Array new of bytes gives storage aligned for the records that the list starts with.
-  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
-  if (!block) return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
-  codec::ImageCodecInfo* encoders = reinterpret_cast<codec::ImageCodecInfo*>(block.get());
-  if (codec::GetImageEncoders(count, size, encoders) != codec::Status::Ok)
-    return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
-
-  if (path == nullptr) return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
   codec::Guid clsid;
-  try {
-    const std::string extension = options != nullptr && !options->EncoderExtension.empty()
-                                      ? options->EncoderExtension
-                                      : shell::PathFindExtension(std::string(path));
-    clsid = format == codec::kGuidNull ? FindEncoderByExtension(extension.c_str(), encoders, count)
-                                       : FindEncoderByFormat(format, encoders, count);
-  } catch (const std::bad_alloc&) {
-    return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
-  }
-  if (clsid == codec::kGuidNull) return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
+  const HRESULT found = EncoderForSave(path, format, options, &clsid);
+  if (found == E_OUTOFMEMORY) return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
+  if (FAILED(found)) return fail(E_FAIL, SaveFailure::Kind::kNoEncoder);
 
   // No bitmap: nothing to write.
   std::unique_ptr<codec::Bitmap> source;
@@ -57,8 +65,7 @@ HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFail
     }
     source->Metadata() = Metadata;
     if (options == nullptr) return SaveAtomically(path, *source, clsid, failure);
-    if (options->Metadata == MetadataChoice::kNoLocation) codec::RemoveLocation(&source->Metadata());
-    if (options->Metadata == MetadataChoice::kNone) codec::KeepOnlyColourProfile(&source->Metadata());
+    ApplyMetadataChoice(options->Metadata, &source->Metadata());
     return SaveAtomically(path, *source, clsid, failure, &options->Encoder, options->Replace);
   } catch (const std::bad_alloc&) {
     return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);

@@ -117,7 +117,7 @@ TEST_F(BatchCli, PresetsRoundTripAndTheCommandLineOverridesThem) {
       "35",       "--margin",          "4%",          "--outline",   "2:102030", "--shadow", "3,-4,5:0A0B0C",
       "--jobs",   "3",                 "--memory",    "512M",        "--recursive", "--format", "webp",
       "--quality", "77",               "--name",      "{n}-{stem}.{ext}", "--existing", "skip", "--metadata",
-      "all",      "--create-target",   "--quiet",     "--save-preset", preset};
+      "all",      "--jpeg-path",       "pixels",      "--create-target", "--quiet", "--save-preset", preset};
   ASSERT_EQ(Run(look), kExitAllStamped) << err_;  // no inputs: the preset alone is written
   EXPECT_EQ(ReadText(preset).rfind("# Pictora preset\n", 0), 0u);
   EXPECT_NE(ReadText(preset).find("transparency = 35\n"), std::string::npos) << ReadText(preset);
@@ -132,6 +132,7 @@ TEST_F(BatchCli, PresetsRoundTripAndTheCommandLineOverridesThem) {
   EXPECT_EQ(loaded.text, "© Pictora\\n2025");
   EXPECT_DOUBLE_EQ(loaded.size_percent, 12.5);
   EXPECT_EQ(loaded.existing, ExistingOutputs::kSkip);
+  EXPECT_EQ(loaded.jpeg_path, JpegPath::kPixels);
 
   // Options given on the command line win, wherever they stand.
   ASSERT_TRUE(ParseCliOptions({"--transparency", "5", "--preset", preset, "--anchor", "top", "in", "out"}, &loaded, &error))

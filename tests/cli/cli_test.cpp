@@ -136,6 +136,7 @@ TEST(CliOptionsTest, RejectsBadUsage) {
       {{"--text", "a", "--name", "{stem", "in", "out"}, "'{stem'"},
       {{"--text", "a", "--existing", "keep", "in", "out"}, "--existing"},
       {{"--text", "a", "--metadata", "some", "in", "out"}, "--metadata"},
+      {{"--text", "a", "--jpeg-path", "coefficients", "in", "out"}, "--jpeg-path"},
       {{"--text", "a", "--shard", "4/4", "in", "out"}, "--shard"},
       {{"--text", "a", "--shard", "1", "in", "out"}, "--shard"},
       {{"--text", "a", "--preset", "/nonexistent/p.toml", "in", "out"}, "cannot read the preset"},
@@ -207,6 +208,22 @@ TEST(CliOptionsTest, FittedStampOptionsFillTheSettings) {
     EXPECT_FALSE(ParseCliOptions(args, &o, &error));
     EXPECT_NE(error.find(option[0]), std::string::npos) << error;
   }
+}
+
+TEST(CliOptionsTest, JpegPathFillsTheEngineSetting) {
+  CliOptions o;
+  std::string error;
+  StampSettings settings;
+  for (const auto& [given, path] : {std::pair{"auto", JpegPath::kAuto}, std::pair{"pixels", JpegPath::kPixels}}) {
+    SCOPED_TRACE(given);
+    ASSERT_TRUE(ParseCliOptions({"--text", "a", "--jpeg-path", given, "in", "out"}, &o, &error)) << error;
+    settings.JpegCopies = path == JpegPath::kAuto ? JpegPath::kPixels : JpegPath::kAuto;
+    ApplyCliOptions(o, &settings);
+    EXPECT_EQ(settings.JpegCopies, path);
+  }
+  ASSERT_TRUE(ParseCliOptions({"--text", "a", "in", "out"}, &o, &error)) << error;
+  ApplyCliOptions(o, &settings);
+  EXPECT_EQ(settings.JpegCopies, JpegPath::kAuto);
 }
 
 TEST(CliOptionsTest, AnchorNamesAndNumbers) {

@@ -67,6 +67,8 @@ struct ImageHeader {
   bool CheckedWithoutPicture = false;
   // Memory CheckBitmapFile takes at its largest.
   std::uint64_t CheckBytes = 0;
+  // A JPEG file's coefficients, all its blocks at 128 bytes each (at most); 0 for other formats.
+  std::uint64_t CoefficientBytes = 0;
 };
 
 // Reads the header of the file at `path` into *out. FileNotFound / AccessDenied when it cannot be

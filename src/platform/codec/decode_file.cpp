@@ -11,15 +11,11 @@
 
 #include "platform/codec/codec.h"
 #include "platform/codec/codec_table.h"
+#include "platform/codec/file_open.h"
 #include "platform/codec/orient_upright.h"
 
 namespace codec {
 namespace {
-
-// Largest file that is read at all. Compressed pictures within the decode budget are far
-// smaller; a larger file is refused before any memory is taken for it. The file is read rather
-// than mapped so that another program shortening it meanwhile cannot fault this one.
-constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 
 class FileDescriptor {
  public:
@@ -34,23 +30,6 @@ class FileDescriptor {
  private:
   int fd_;
 };
-
-Status OpenStatus(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return Status::FileNotFound;
-    case EACCES:
-    case EPERM:
-      return Status::AccessDenied;
-    case ENOMEM:
-      return Status::OutOfMemory;
-    default:
-      return Status::Win32Error;
-  }
-}
 
 // A decoder's result turned upright into *out.
 Status Upright(Status decoded, std::unique_ptr<Bitmap> bitmap, std::unique_ptr<Bitmap>* out) {

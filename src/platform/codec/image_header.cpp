@@ -80,7 +80,7 @@ Status JpegHeader(const FileBytes& file, ImageHeader* out) {
       // scans, is decoded through a buffer of all its coefficients: 64 of 2 bytes per block.
       std::uint8_t count = 0;
       const bool multiscan = file.Read(at + 4, &count, 1) && count < components;
-      if ((progressive || multiscan) && components <= 4) {
+      if (components <= 4) {
         int max_h = 1, max_v = 1;
         for (int c = 0; c < components; ++c) {
           max_h = std::max<int>(max_h, sampling[c][0]);
@@ -89,8 +89,9 @@ Status JpegHeader(const FileBytes& file, ImageHeader* out) {
         for (int c = 0; c < components; ++c) {
           const std::uint64_t w = (std::uint64_t{out->Width} * sampling[c][0] + max_h * 8 - 1) / (max_h * 8);
           const std::uint64_t h = (std::uint64_t{out->Height} * sampling[c][1] + max_v * 8 - 1) / (max_v * 8);
-          out->WorkBytes += (w + sampling[c][0]) * (h + sampling[c][1]) * 128;
+          out->CoefficientBytes += (w + sampling[c][0]) * (h + sampling[c][1]) * 128;
         }
+        if (progressive || multiscan) out->WorkBytes += out->CoefficientBytes;
       }
       out->CheckedWithoutPicture = true;
       out->CheckBytes = out->WorkBytes + std::uint64_t{out->Width} * 4;

@@ -4,135 +4,22 @@
 // sRGB). EXIF, XMP and the ICC profile are kept; the EXIF orientation is read but the pixels are
 // left as stored. The resolution comes from the JFIF header, or else from EXIF. The source
 // quality is estimated from the luminance quantisation table.
-#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include <jerror.h>
-
 #include "platform/codec/cmyk_to_srgb.h"
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/jpeg_error.h"
 #include "platform/codec/jpeg_file_source.h"
+#include "platform/codec/jpeg_limits.h"
+#include "platform/codec/jpeg_markers.h"
 #include "platform/codec/jpeg_scan_skip.h"
-#include "platform/codec/metadata_exif.h"
 
 namespace codec {
 
 namespace {
-
-// A progressive file can hold any number of scans, each one a pass over the whole coefficient
-// buffer; a hostile file with thousands of tiny scans would take minutes.
-constexpr int kMaxScans = 500;
-// libjpeg's own working memory (the coefficient buffer of a progressive file is the large part).
-constexpr long kMaxWorkMemory = 1L << 30;
-
-constexpr char kExifPrefix[] = "Exif\0";                            // 6 bytes with the terminator
-constexpr char kXmpPrefix[] = "http://ns.adobe.com/xap/1.0/";       // 29 bytes with the terminator
-constexpr char kIccPrefix[] = "ICC_PROFILE";                        // 12 bytes, then seq and count
-constexpr std::size_t kExifPrefixBytes = 6;
-constexpr std::size_t kXmpPrefixBytes = sizeof(kXmpPrefix);
-constexpr std::size_t kIccHeaderBytes = sizeof(kIccPrefix) + 2;
-
-// libjpeg's standard luminance table, in natural order, that jpeg_set_quality scales.
-constexpr unsigned kStdLuminance[64] = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
-    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
-    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
-    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-
-// The quality 1-100 whose libjpeg scaling of the standard table comes nearest to `table`.
-int EstimateQuality(const JQUANT_TBL* table) {
-  int best = 0;
-  unsigned long best_error = ~0UL;
-  for (int q = 1; q <= 100; ++q) {
-    const unsigned long scale = q < 50 ? 5000 / q : 200 - 2 * q;
-    unsigned long error = 0;
-    for (int i = 0; i < 64; ++i) {
-      unsigned long v = (kStdLuminance[i] * scale + 50) / 100;
-      v = v < 1 ? 1 : (v > 255 ? 255 : v);
-      const unsigned long have = table->quantval[i];
-      error += have > v ? have - v : v - have;
-    }
-    if (error <= best_error) {  // ties go to the higher quality, which gives the same table
-      best_error = error;
-      best = q;
-    }
-  }
-  return best;
-}
-
-bool HasPrefix(const jpeg_marker_struct* marker, const char* prefix, std::size_t length) {
-  return marker->data_length >= length && std::memcmp(marker->data, prefix, length) == 0;
-}
-
-// Collects EXIF, XMP and the ICC profile (its APP2 chunks put back in sequence order; a profile
-// with a missing or repeated chunk is dropped).
-void ReadMarkers(const jpeg_decompress_struct& cinfo, ImageMetadata* metadata) {
-  const jpeg_marker_struct* icc_chunks[256] = {};
-  int icc_count = 0;
-  bool icc_damaged = false;
-  for (const jpeg_marker_struct* m = cinfo.marker_list; m != nullptr; m = m->next) {
-    if (m->marker == JPEG_APP0 + 1 && metadata->exif.empty() && HasPrefix(m, kExifPrefix, kExifPrefixBytes)) {
-      metadata->exif.assign(m->data + kExifPrefixBytes, m->data + m->data_length);
-    } else if (m->marker == JPEG_APP0 + 1 && metadata->xmp.empty() && HasPrefix(m, kXmpPrefix, kXmpPrefixBytes)) {
-      metadata->xmp.assign(m->data + kXmpPrefixBytes, m->data + m->data_length);
-    } else if (m->marker == JPEG_APP0 + 2 && HasPrefix(m, kIccPrefix, sizeof(kIccPrefix))) {
-      if (m->data_length < kIccHeaderBytes) { icc_damaged = true; continue; }
-      const int seq = m->data[sizeof(kIccPrefix)];
-      const int count = m->data[sizeof(kIccPrefix) + 1];
-      if (seq < 1 || count < 1 || seq > count || (icc_count != 0 && count != icc_count) || icc_chunks[seq]) {
-        icc_damaged = true;
-        continue;
-      }
-      icc_count = count;
-      icc_chunks[seq] = m;
-    }
-  }
-  if (icc_count == 0 || icc_damaged) return;
-  for (int seq = 1; seq <= icc_count; ++seq) {
-    if (icc_chunks[seq] == nullptr) return;
-  }
-  for (int seq = 1; seq <= icc_count; ++seq) {
-    const jpeg_marker_struct* m = icc_chunks[seq];
-    metadata->icc.insert(metadata->icc.end(), m->data + kIccHeaderBytes, m->data + m->data_length);
-  }
-}
-
-// The resolution of the JFIF header when it names a unit, else the EXIF block's.
-void ReadResolution(const jpeg_decompress_struct& cinfo, ImageMetadata* metadata) {
-  if (cinfo.saw_JFIF_marker && (cinfo.density_unit == 1 || cinfo.density_unit == 2) && cinfo.X_density > 0 &&
-      cinfo.Y_density > 0) {
-    const double scale = cinfo.density_unit == 2 ? 2.54 : 1.0;  // 2: dots per centimetre
-    metadata->dpi_x = cinfo.X_density * scale;
-    metadata->dpi_y = cinfo.Y_density * scale;
-  }
-  FillResolutionFromExif(metadata);
-}
-
-void OnProgress(j_common_ptr common) {
-  auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
-  if (cinfo->input_scan_number > kMaxScans) {
-    cinfo->err->msg_code = JERR_BAD_SCAN_SCRIPT;
-    cinfo->err->error_exit(common);
-  }
-}
-
-// Whether `bytes` of file can hold a Huffman-coded picture of this frame: every block of a
-// component that a scan codes costs at least one bit (a DC code, or a DC refinement bit), and
-// every pixel lies in a block of each component, so even a file that codes a single component
-// spends a bit on each of that component's blocks. An arithmetic-coded file has no such bound.
-bool BytesCanHoldBlocks(const jpeg_decompress_struct& cinfo, std::uint64_t bytes) {
-  if (cinfo.arith_code) return true;
-  std::uint64_t fewest = ~std::uint64_t{0};
-  for (int ci = 0; ci < cinfo.num_components; ++ci) {
-    const jpeg_component_info& component = cinfo.comp_info[ci];
-    fewest = std::min(fewest, std::uint64_t{component.width_in_blocks} * component.height_in_blocks);
-  }
-  return fewest / 8 <= bytes;
-}
 
 // Where the compressed bytes come from: a buffer in memory, or a file read as it goes.
 struct Input {
@@ -153,21 +40,6 @@ struct DecodeState {
   Status status = Status::GenericError;
 };
 
-// Whether libjpeg's upsampler takes every colour component of `cinfo` as it is: each
-// component's sampling must divide the largest in both directions, or a full decode stops at
-// the start. A probe that leaves the colour components out would never get to that test, so it
-// makes the test itself.
-bool SamplingIsWhole(const jpeg_decompress_struct& cinfo) {
-  for (int ci = 0; ci < cinfo.num_components; ++ci) {
-    const jpeg_component_info& component = cinfo.comp_info[ci];
-    if (component.h_samp_factor <= 0 || component.v_samp_factor <= 0) return false;
-    if (cinfo.max_h_samp_factor % component.h_samp_factor != 0 ||
-        cinfo.max_v_samp_factor % component.v_samp_factor != 0)
-      return false;
-  }
-  return true;
-}
-
 // Runs libjpeg on `cinfo` (already zeroed, error manager installed). Holds no object with a
 // destructor, so a jump back from libjpeg skips nothing.
 void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progress_mgr* progress,
@@ -182,8 +54,7 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
   } else {
     jpeg_mem_src(cinfo, input.data, static_cast<unsigned long>(input.size));
   }
-  jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
-  jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
+  SaveMetadataMarkers(cinfo);
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return;
 
   PixelFormat format = kPixelFormat24bppRGB;
@@ -240,16 +111,7 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
   Bitmap& out = *state->bitmap;
 
   ImageMetadata& metadata = out.Metadata();
-  ReadMarkers(*cinfo, &metadata);
-  metadata.orientation = metadata.exif.empty() ? 1 : ExifOrientation(metadata.exif.data(), metadata.exif.size());
-  const int luma_table = cinfo->comp_info[0].quant_tbl_no;
-  if (luma_table >= 0 && luma_table < NUM_QUANT_TBLS && cinfo->quant_tbl_ptrs[luma_table] != nullptr) {
-    metadata.jpeg_quality = EstimateQuality(cinfo->quant_tbl_ptrs[luma_table]);
-  }
-  metadata.jpeg_h_sampling = cinfo->comp_info[0].h_samp_factor;
-  metadata.jpeg_v_sampling = cinfo->comp_info[0].v_samp_factor;
-  metadata.lossy = true;
-  ReadResolution(*cinfo, &metadata);
+  ReadJpegMetadata(*cinfo, &metadata);
 
   if (format == kPixelFormat8bppIndexed) {
     ColorPalette palette;

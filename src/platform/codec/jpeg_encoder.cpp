@@ -7,7 +7,6 @@
 // The resolution goes into the JFIF header, or into EXIF for a picture that has an EXIF block
 // (no JFIF header is written then).
 #include <algorithm>
-#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -17,6 +16,7 @@
 
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/jpeg_error.h"
+#include "platform/codec/jpeg_markers.h"
 #include "platform/codec/metadata_exif.h"
 #include "platform/codec/pixel_convert.h"
 
@@ -27,8 +27,6 @@ namespace {
 constexpr int kDefaultQuality = 92;
 constexpr int kMaxSourceQuality = 98;  // past this the file grows fast for no visible gain
 constexpr int kMaxSampling = 2;
-constexpr std::size_t kMaxMarkerPayload = 65533;  // a marker's 16-bit length counts itself
-constexpr std::size_t kIccChunkPayload = kMaxMarkerPayload - 14;
 constexpr std::size_t kFileBufferBytes = 64 * 1024;
 
 // A libjpeg destination that writes into a stdio stream; a short write is a libjpeg error.
@@ -81,37 +79,6 @@ struct EncodeState {
   Status status = Status::GenericError;
 };
 
-void WriteMarker(jpeg_compress_struct* cinfo, int code, const char* prefix, std::size_t prefix_bytes,
-                 const std::vector<std::uint8_t>& body, std::vector<std::uint8_t>* scratch) {
-  scratch->assign(prefix, prefix + prefix_bytes);
-  scratch->insert(scratch->end(), body.begin(), body.end());
-  jpeg_write_marker(cinfo, code, scratch->data(), static_cast<unsigned>(scratch->size()));
-}
-
-void WriteMetadata(jpeg_compress_struct* cinfo, const ImageMetadata& metadata, EncodeState* state) {
-  // A block that cannot fit one marker is left out rather than cut.
-  if (!state->exif.empty() && state->exif.size() + 6 <= kMaxMarkerPayload) {
-    WriteMarker(cinfo, JPEG_APP0 + 1, "Exif\0", 6, state->exif, &state->marker);
-  }
-  constexpr char kXmp[] = "http://ns.adobe.com/xap/1.0/";
-  if (!metadata.xmp.empty() && metadata.xmp.size() + sizeof(kXmp) <= kMaxMarkerPayload) {
-    WriteMarker(cinfo, JPEG_APP0 + 1, kXmp, sizeof(kXmp), metadata.xmp, &state->marker);
-  }
-  const std::size_t chunks = (metadata.icc.size() + kIccChunkPayload - 1) / kIccChunkPayload;
-  if (chunks == 0 || chunks > 255) return;
-  for (std::size_t i = 0; i < chunks; ++i) {
-    const std::size_t begin = i * kIccChunkPayload;
-    const std::size_t end = std::min(metadata.icc.size(), begin + kIccChunkPayload);
-    std::vector<std::uint8_t>& m = state->marker;
-    m.assign({'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0});
-    m.push_back(static_cast<std::uint8_t>(i + 1));
-    m.push_back(static_cast<std::uint8_t>(chunks));
-    m.insert(m.end(), metadata.icc.begin() + static_cast<std::ptrdiff_t>(begin),
-             metadata.icc.begin() + static_cast<std::ptrdiff_t>(end));
-    jpeg_write_marker(cinfo, JPEG_APP0 + 2, m.data(), static_cast<unsigned>(m.size()));
-  }
-}
-
 // Runs libjpeg; holds no object with a destructor, so a jump back from libjpeg skips nothing.
 void Encode(jpeg_compress_struct* cinfo, JpegErrorManager* errors, const Bitmap& bitmap, int quality,
             std::FILE* file, EncodeState* state) {
@@ -147,21 +114,13 @@ void Encode(jpeg_compress_struct* cinfo, JpegErrorManager* errors, const Bitmap&
   // Standard Huffman tables: optimised ones take a second pass over every coefficient, which
   // costs about a tenth of a whole stamping run for files some 5% smaller.
   cinfo->optimize_coding = FALSE;
-  // EXIF belongs first in the file, where a JFIF marker would otherwise stand; the resolution
-  // then goes into EXIF, else into the JFIF header.
-  if (!state->exif.empty()) {
-    cinfo->write_JFIF_header = FALSE;
-  } else if (metadata.dpi_x > 0 && metadata.dpi_y > 0) {
-    cinfo->density_unit = 1;  // dots per inch
-    cinfo->X_density = static_cast<UINT16>(std::clamp(std::lround(metadata.dpi_x), 1L, 65535L));
-    cinfo->Y_density = static_cast<UINT16>(std::clamp(std::lround(metadata.dpi_y), 1L, 65535L));
-  }
+  SetJfifHeader(cinfo, metadata, !state->exif.empty());
 
   const std::size_t width = static_cast<std::size_t>(bitmap.Width());
   state->argb.resize(width);
   state->row.resize(width * 3);
   jpeg_start_compress(cinfo, TRUE);
-  WriteMetadata(cinfo, bitmap.Metadata(), state);
+  WriteMetadataMarkers(cinfo, metadata, state->exif, &state->marker);
   while (direct && cinfo->next_scanline < cinfo->image_height) {
     // libjpeg reads the row and never writes it.
     JSAMPROW row = const_cast<std::uint8_t*>(bitmap.Row(static_cast<int>(cinfo->next_scanline)));
