@@ -47,6 +47,7 @@ void ExpectHeaderMatchesDecoder(const std::string& path, bool exact_format) {
 }
 
 TEST(ImageHeader, CorpusFilesSayWhatTheDecoderGives) {
+  PICTORA_NEEDS_CORPUS();
   int checked = 0;
   for (const char* folder : {"pngsuite", "bmpsuite/g"}) {
     for (const auto& entry : std::filesystem::directory_iterator(CorpusPath(folder))) {

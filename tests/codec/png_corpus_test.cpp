@@ -154,6 +154,7 @@ TEST(PngSuite, DamagedFilesAreRefused) {
 }
 
 TEST(PngSuite, CheckWithoutPictureAnswersAsTheDecoder) {
+  PICTORA_NEEDS_CORPUS();
   // Every file of the suite, good and damaged, whole and cut short in the image data.
   std::vector<std::string> names = SuiteFiles(false);
   for (const std::string& name : SuiteFiles(true)) names.push_back(name);
