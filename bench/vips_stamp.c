@@ -20,8 +20,8 @@
 #include <vips/vips.h>
 
 /* Renders "FONTFILE:FONT:ALPHA:TEXT" as a white RGBA picture held in memory. */
-static VipsImage *RenderText(const char *spec) {
-  char *copy = g_strdup(spec);
+static VipsImage *RenderText(const char *description) {
+  char *copy = g_strdup(description);
   char *fontfile = copy;
   char *font = strchr(fontfile, ':');
   char *alpha = font == NULL ? NULL : strchr(++font, ':');
@@ -47,9 +47,9 @@ static VipsImage *RenderText(const char *spec) {
   return result;
 }
 
-static VipsImage *LoadOverlay(const char *spec) {
-  if (strncmp(spec, "text:", 5) == 0) return RenderText(spec + 5);
-  VipsImage *file = vips_image_new_from_file(spec, NULL);
+static VipsImage *LoadOverlay(const char *source) {
+  if (strncmp(source, "text:", 5) == 0) return RenderText(source + 5);
+  VipsImage *file = vips_image_new_from_file(source, NULL);
   if (file == NULL) return NULL;
   VipsImage *memory = vips_image_copy_memory(file);
   g_object_unref(file);
