@@ -13,6 +13,7 @@
 #include "platform/codec/codec.h"
 #include "platform/codec/codec_ids.h"
 #include "platform/codec/codec_table.h"
+#include "platform/codec/file_open.h"
 #include "platform/codec/gif_support.h"
 #include "platform/codec/header_file.h"
 #include "platform/codec/metadata_exif.h"
@@ -323,21 +324,6 @@ Status WebpHeader(const FileBytes& file, ImageHeader* out) {
     return Status::GenericError;
   }
   return Status::Ok;
-}
-
-Status OpenStatus(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return Status::FileNotFound;
-    case EACCES:
-    case EPERM:
-      return Status::AccessDenied;
-    default:
-      return Status::Win32Error;
-  }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-// JPEG encoding with libjpeg-turbo, optimised Huffman tables. Quality: the parameters', or else
-// 92, raised to the quality estimated for a JPEG source when that is higher (at most 98), so a
-// finely compressed photograph does not come out visibly coarser. Chroma subsampling: the JPEG
-// source's own (1x1 luma sampling 4:4:4, 2x1 4:2:2, 2x2 4:2:0), otherwise 4:2:0. Grey pictures (16-bit grey, or indexed with an
-// all-grey palette) are written as one-component greyscale files, everything else as YCbCr.
-// EXIF goes into APP1, XMP into a second APP1, the ICC profile into as many APP2 chunks as it needs.
-// The resolution goes into the JFIF header, or into EXIF for a picture that has an EXIF block
-// (no JFIF header is written then).
+// JPEG encoding with libjpeg-turbo and the standard Huffman tables. Quality: the parameters', or
+// else 92, raised to the quality estimated for a JPEG source when that is higher (at most 98), so
+// a finely compressed photograph does not come out visibly coarser. Chroma subsampling: the JPEG
+// source's own (1x1 luma sampling 4:4:4, 2x1 4:2:2, 2x2 4:2:0), otherwise 4:2:0. Grey pictures
+// (16-bit grey, or indexed with an all-grey palette) are written as one-component greyscale
+// files, everything else as YCbCr. EXIF goes into APP1, XMP into a second APP1, the ICC profile
+// into as many APP2 chunks as it needs. The resolution goes into the JFIF header, or into EXIF
+// for a picture that has an EXIF block (no JFIF header is written then).
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
