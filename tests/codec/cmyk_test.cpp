@@ -164,7 +164,9 @@ TEST(CmykTiff, EveryLayoutThroughTheFilesProfile) {
       const auto argb = Argb(*bitmap);
       EXPECT_LT(DeltaE(argb[8 * 32 + 4] & 0xFFFFFF, expected[0]), 1.0);
       EXPECT_LT(DeltaE(argb[8 * 32 + 28] & 0xFFFFFF, expected[1]), 1.0);
-      if (layout.alpha) EXPECT_EQ(argb[8 * 32 + 4] >> 24, 200u);
+      if (layout.alpha) {
+        EXPECT_EQ(argb[8 * 32 + 4] >> 24, 200u);
+      }
     }
   }
 }

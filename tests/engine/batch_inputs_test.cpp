@@ -184,7 +184,9 @@ TEST_F(BatchRun, NameFieldsAndTheFormatsExtension) {
     EXPECT_EQ(state_.StampedCount, static_cast<int>(c.written.size()));
     EXPECT_EQ(state_.FailedCount, 3 - state_.StampedCount);
     // The format is written whatever the name says: a TIFF named without an extension.
-    if (c.format == OutputFormat::kTiff) EXPECT_EQ(ReadBytes(target_ + "/Text_plain").substr(0, 2), "II");
+    if (c.format == OutputFormat::kTiff) {
+      EXPECT_EQ(ReadBytes(target_ + "/Text_plain").substr(0, 2), "II");
+    }
   }
 }
 
@@ -246,7 +248,9 @@ TEST_F(BatchRun, ExistingOutputsAreOverwrittenSkippedOrRefused) {
     EXPECT_EQ(state_.FailedCount, c.failed);
     EXPECT_EQ(window_.finished.size(), 2u);
     EXPECT_EQ(window_.ProgressPositions().back(), 100);
-    if (c.failed != 0) EXPECT_EQ(Failures(), std::vector<std::string>{"a.png: 输出文件已存在"});
+    if (c.failed != 0) {
+      EXPECT_EQ(Failures(), std::vector<std::string>{"a.png: 输出文件已存在"});
+    }
   }
 }
 
@@ -292,7 +296,9 @@ TEST(NamePattern, ChecksAndExpands) {
     SCOPED_TRACE(c.pattern);
     std::string bad;
     EXPECT_EQ(CheckNamePattern(c.pattern, &bad), c.bad == nullptr);
-    if (c.bad != nullptr) EXPECT_EQ(bad, c.bad);
+    if (c.bad != nullptr) {
+      EXPECT_EQ(bad, c.bad);
+    }
   }
   NameFields fields{"Image_", "IMG_1.jpeg", "webp", "2026-12-17", 12};
   EXPECT_EQ(ExpandNamePattern("{prefix}{stem}.{ext}|{name}|{n}|{date}|}{", fields),

@@ -103,7 +103,9 @@ TEST_F(BatchOutput, EveryFormatAtEachQualityAndLossless) {
       EXPECT_EQ(out->Width(), kWidth);
       EXPECT_EQ(out->Height(), kHeight);
     }
-    if (c.lossy) EXPECT_LT(sizes[0], sizes[1]) << "quality 20 against 95";
+    if (c.lossy) {
+      EXPECT_LT(sizes[0], sizes[1]) << "quality 20 against 95";
+    }
     if (!c.lossless) continue;
     settings_.Quality = -1;
     settings_.Lossless = true;

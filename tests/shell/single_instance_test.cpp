@@ -118,7 +118,7 @@ TEST_F(ShellSingleInstance, UnusableRuntimeFolderGivesWayToTheTemporaryFolder) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
-    ::chown(root_.c_str(), ::geteuid(), ::getegid());
+    ASSERT_EQ(::chown(root_.c_str(), ::geteuid(), ::getegid()), 0);
     std::error_code ignored;
     for (const char* name : {"pictora", "real"}) std::filesystem::remove_all(Path(name), ignored);
     std::filesystem::remove_all(Fallback(), ignored);
@@ -138,7 +138,7 @@ TEST_F(ShellSingleInstance, UnusableRuntimeFolderGivesWayToTheTemporaryFolder) {
       EXPECT_EQ(errno, ENOENT);
     }
   }
-  ::chown(root_.c_str(), ::geteuid(), ::getegid());
+  EXPECT_EQ(::chown(root_.c_str(), ::geteuid(), ::getegid()), 0);
 }
 
 TEST_F(ShellSingleInstance, TemporaryFolderTakenBySomeoneElseGivesAFolderOfOurOwn) {

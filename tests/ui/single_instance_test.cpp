@@ -151,7 +151,7 @@ TEST_F(AppStartupTest, WindowStartsWhateverStateTheRuntimeFolderIsIn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
-    ::chown(root_.c_str(), ::geteuid(), ::getegid());
+    ASSERT_EQ(::chown(root_.c_str(), ::geteuid(), ::getegid()), 0);
     std::error_code ignored;
     std::filesystem::remove_all(root_ + "/pictora", ignored);
     std::filesystem::permissions(root_ + "/tmp", std::filesystem::perms::owner_all, ignored);
@@ -167,7 +167,7 @@ TEST_F(AppStartupTest, WindowStartsWhateverStateTheRuntimeFolderIsIn) {
     EXPECT_EQ(windows, 1);
     EXPECT_TRUE(hook_.Prompts().empty()) << hook_.Prompts()[0].text;
   }
-  ::chown(root_.c_str(), ::geteuid(), ::getegid());
+  EXPECT_EQ(::chown(root_.c_str(), ::geteuid(), ::getegid()), 0);
 }
 
 TEST_F(AppStartupTest, LockThatCannotBeMadeShowsTheStartUpErrorAndEnds) {
