@@ -54,7 +54,8 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
 // A file whose fate the plan decided (PlannedOutcome) gets it without its step, its time 0.
 // With a budget and more than one job, each file's step first reserves jobs.FileCost(path), and
 // the jobs' own objects are set aside for the pass: they may take at most half of the budget,
-// which bounds how many jobs are made (one at least).
+// which bounds how many jobs are made (one at least). Every job's copies note their folders in
+// jobs.Folders, when given, for the run to sync once.
 template <typename Begin, typename Stamp>
 bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin begin, Stamp stamp) {
   using Pass = typename decltype(begin())::element_type;
@@ -77,6 +78,7 @@ bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin 
   for (int i = 0; i < job_count; ++i) {
     passes.push_back(begin());
     if (!passes.back()) return false;
+    passes.back()->Save.Folders = jobs.Folders;
     steps.push_back([pass = passes.back().get(), &stamp, &jobs, budget](const FileNode& file) {
       FileOutcome outcome;
       if (PlannedOutcome(file, &outcome)) return outcome;

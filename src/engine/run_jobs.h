@@ -8,6 +8,8 @@
 
 #include "engine/memory_budget.h"
 
+class FolderSyncs;
+
 struct RunJobs {
   // A plain count of jobs, without a budget: every file is begun as soon as a job is free. Not
   // explicit, so that a count can be given wherever jobs are asked for.
@@ -21,4 +23,7 @@ struct RunJobs {
   std::function<std::uint64_t(const std::string& path)> FileCost;
   // Bytes each job's own objects hold from its set-up to its end (a decoded overlay picture).
   std::uint64_t JobCost = 0;
+  // The folders the pass's copies were renamed into, for the run to sync once at its end (not
+  // owned); null: each copy's folder is synced after its rename.
+  FolderSyncs* Folders = nullptr;
 };

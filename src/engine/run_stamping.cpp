@@ -13,6 +13,7 @@
 #include "engine/scan_source_folder.h"
 #include "engine/stamp_pass.h"
 #include "image/codec_session.h"
+#include "image/folder_syncs.h"
 #include "image/load_cost.h"
 #include "image/partial_files.h"
 
@@ -91,7 +92,12 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   // Every job holds the overlay picture, and the layer's turned copy of it, for the whole pass.
   if (settings.OverlayKind != 0)
     stamping.JobCost = 2 * EstimateLoadCost(settings.OverlayImagePath.c_str()).Picture;
+  // Each copy is synced before its rename; the renames are made durable here, one sync of each
+  // target folder for the whole run, before the run says it is done (or stopped).
+  FolderSyncs folders;
+  stamping.Folders = &folders;
   const int completed = RunRenderer(settings, state, window, stamping);
+  folders.SyncAll();
   codecs.Release();
   if (completed != 0 && !window.StopRequested()) {
     // The same words whatever the counters say: labels 1054 and 1055 tell the outcome.

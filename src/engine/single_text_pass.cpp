@@ -37,31 +37,41 @@ SingleTextPlan PlanSingleText(TextOverlayPass& pass, int W, int H) {
   return plan;
 }
 
-// Draws the text onto the text copy and blends it onto the base copy, both holding the picture
-// from its pixel `origin` on.
-void LaySingleText(TextOverlayPass& pass, const SingleTextPlan& plan, gdi::POINT origin) {
+// Draws the text onto the text copy and blends it onto the base copy, the base copy holding the
+// picture from its pixel `base_origin` on and the text copy from `text_origin` on (a part of the
+// picture round the blend: only what the blend reads).
+void LaySingleText(TextOverlayPass& pass, const SingleTextPlan& plan, gdi::POINT base_origin, gdi::POINT text_origin) {
   for (std::size_t coat = 0; coat < pass.Layout.Coats.size(); ++coat) {
     ApplyCoat(*pass.TextDc, pass.Layout.Coats[coat]);
-    DrawCoat(*pass.TextDc, *plan.Stamp, pass.Layout, coat, plan.At.x - origin.x, plan.At.y - origin.y);
+    DrawCoat(*pass.TextDc, *plan.Stamp, pass.Layout, coat, plan.At.x - text_origin.x, plan.At.y - text_origin.y);
   }
   const gdi::RECT& blend = plan.Blend;
   if (blend.right > blend.left && blend.bottom > blend.top) {
-    const int x = blend.left - origin.x, y = blend.top - origin.y;
     const int w = blend.right - blend.left, h = blend.bottom - blend.top;
-    gdi::AlphaBlend(*pass.BaseDc, x, y, w, h, *pass.TextDc, x, y, w, h, ConstantBlend(pass.Alpha));
+    gdi::AlphaBlend(*pass.BaseDc, blend.left - base_origin.x, blend.top - base_origin.y, w, h, *pass.TextDc,
+                    blend.left - text_origin.x, blend.top - text_origin.y, w, h, ConstantBlend(pass.Alpha));
   }
 }
 
-// The in-place step's drawing on the band in the base copy: its text copy made and selected as
-// the whole picture's would be, released once blended.
+// The blend's rectangle in a picture that starts at the picture's pixel `origin`.
+TextArea BlendArea(const SingleTextPlan& plan, gdi::POINT origin) {
+  return [&plan, origin](TextOverlayPass&, int, int) {
+    return gdi::RECT{plan.Blend.left - origin.x, plan.Blend.top - origin.y, plan.Blend.right - origin.x,
+                     plan.Blend.bottom - origin.y};
+  };
+}
+
+// The in-place step's drawing on the band in the base copy: its text copy made of the part of
+// the band the blend reads and selected as a whole picture's would be, released once blended.
 bool LaySingleTextOnBand(TextOverlayPass& pass, const SingleTextPlan& plan, gdi::POINT origin) {
-  if (FAILED(pass.TextCopy.LoadCopyOf(pass.BaseCopy))) return false;
+  gdi::POINT text_origin{0, 0};
+  if (FAILED(MakeTextCopy(pass, pass.BaseCopy, BlendArea(plan, origin), &text_origin))) return false;
   bool drawn = false;
   {
     BitmapSelection base(*pass.BaseDc, pass.BaseCopy);
     BitmapSelection text(*pass.TextDc, pass.TextCopy);
     if (base.Selected() && text.Selected()) {
-      LaySingleText(pass, plan, origin);
+      LaySingleText(pass, plan, origin, gdi::POINT{origin.x + text_origin.x, origin.y + text_origin.y});
       drawn = true;
     }
   }
@@ -89,9 +99,14 @@ FileOutcome StampSingleTextFile(TextOverlayPass& pass, const FileNode& file) {
   if (std::optional<FileOutcome> done =
           StampJpegInPlace(pass.InPlace, source, output, pass.Save, pass.MakeFolders, pass.BaseCopy, in_place))
     return *done;
-  return StampTextFile(pass, file, [](TextOverlayPass& pass, int W, int H) {
-    LaySingleText(pass, PlanSingleText(pass, W, H), gdi::POINT{0, 0});
-  });
+  // The text copy holds only the blend's rectangle: the plan is made as the copy is, and drawn
+  // with on every frame.
+  return StampTextFile(
+      pass, file,
+      [&plan](TextOverlayPass& pass, int, int, gdi::POINT text_origin) {
+        LaySingleText(pass, plan, gdi::POINT{0, 0}, text_origin);
+      },
+      [&plan](TextOverlayPass& pass, int W, int H) { return (plan = PlanSingleText(pass, W, H)).Blend; });
 }
 
 int StampSingleText(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs) {

@@ -71,13 +71,30 @@ const TextStamp& TextStampFor(TextOverlayPass& pass, int width) {
   return found->second;
 }
 
-FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const LayText& lay) {
+HRESULT MakeTextCopy(TextOverlayPass& pass, const CRasterImage& picture, const TextArea& area, gdi::POINT* origin) {
+  *origin = gdi::POINT{0, 0};
+  if (!picture.GetBitmapHandle()) return pass.TextCopy.LoadCopyOf(picture);  // fails as it always did
+  // The area is asked for whatever the picture, as the drawing may plan its text by it.
+  gdi::RECT part = area ? area(pass, picture.GetWidth(), picture.GetHeight()) : gdi::RECT{};
+  if (area && picture.GetBitsPerPixel() >= 8) {
+    part = gdi::RECT{std::max(part.left, 0), std::max(part.top, 0), std::min(part.right, picture.GetWidth()),
+                     std::min(part.bottom, picture.GetHeight())};
+    // Nothing is blended: the drawing still needs a picture to go on, the smallest there is.
+    if (part.right <= part.left || part.bottom <= part.top) part = gdi::RECT{0, 0, 1, 1};
+    *origin = gdi::POINT{part.left, part.top};
+    return pass.TextCopy.LoadCopyOf(picture, part);
+  }
+  return pass.TextCopy.LoadCopyOf(picture);
+}
+
+FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const LayText& lay, const TextArea& area) {
   const std::string source = SourceOf(file, pass.SourceFolder);
   // The text copy is the base copy's pixels copied, not a second decode: the two are then the
   // same picture even when the file is replaced or rewritten between two reads (two decodes
   // would blend one picture onto another and save the mix as stamped), and a copy of the rows
   // costs a small part of a decode.
-  if (SUCCEEDED(pass.BaseCopy.Load(source.c_str()))) pass.TextCopy.LoadCopyOf(pass.BaseCopy);
+  gdi::POINT text_origin{0, 0};
+  if (SUCCEEDED(pass.BaseCopy.Load(source.c_str()))) MakeTextCopy(pass, pass.BaseCopy, area, &text_origin);
 
   FileOutcome outcome;
   bool drawn = false;
@@ -89,14 +106,14 @@ FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const Lay
     // Both copies must hold the picture: when no memory is left for the text copy the file
     // fails rather than being saved unstamped.
     if (base.Selected() && text->Selected()) {
-      lay(pass, outcome.Width, outcome.Height);
+      lay(pass, outcome.Width, outcome.Height, text_origin);
       drawn = true;
     }
     // The text copy has served once it is blended: releasing it before the save keeps the
     // encoder's working copy from coming on top of two decoded images.
     text.reset();
     pass.TextCopy.Destroy();
-    if (drawn) drawn = StampFurtherTextFrames(pass, lay, outcome.Width, outcome.Height);
+    if (drawn) drawn = StampFurtherTextFrames(pass, lay, outcome.Width, outcome.Height, area);
     if (drawn) {
       SaveOutcome(pass.BaseCopy, OutputOf(file, pass.TargetFolder, kPrefixText), outcome, &pass.Save,
                   pass.MakeFolders);
@@ -108,17 +125,18 @@ FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const Lay
   return outcome;
 }
 
-bool StampFurtherTextFrames(TextOverlayPass& pass, const LayText& lay, int width, int height) {
+bool StampFurtherTextFrames(TextOverlayPass& pass, const LayText& lay, int width, int height, const TextArea& area) {
   // Each frame gets a text copy of its own pixels in turn, so the whole animation holds one
   // copy at a time; the font, the stamp and the text's rendering are the pass's, made once.
   for (int index = 1; index < pass.BaseCopy.GetFrameCount(); ++index) {
     CRasterImage& frame = pass.BaseCopy.GetFrame(index);
-    if (FAILED(pass.TextCopy.LoadCopyOf(frame))) return false;
+    gdi::POINT text_origin{0, 0};
+    if (FAILED(MakeTextCopy(pass, frame, area, &text_origin))) return false;
     {
       BitmapSelection base(*pass.BaseDc, frame);
       BitmapSelection text(*pass.TextDc, pass.TextCopy);
       if (!base.Selected() || !text.Selected()) return false;
-      lay(pass, width, height);
+      lay(pass, width, height, text_origin);
     }
     pass.TextCopy.Destroy();
   }

@@ -71,20 +71,30 @@ std::unique_ptr<TextOverlayPass> BeginSingleTextPass(const StampSettings& settin
 // The tiled text's set-up: escapement trunc(Angle × 10), so tenths of a degree are honoured.
 std::unique_ptr<TextOverlayPass> BeginTiledTextPass(const StampSettings& settings);
 
-// Draws the text onto the text copy and blends it onto the base copy of a W × H image.
-using LayText = std::function<void(TextOverlayPass& pass, int width, int height)>;
+// Draws the text onto the text copy and blends it onto the base copy of a W × H image; the text
+// copy holds the picture from its pixel `text_origin` on ({0, 0}: the whole picture).
+using LayText = std::function<void(TextOverlayPass& pass, int width, int height, gdi::POINT text_origin)>;
+// The part of a W × H picture that the text copy must hold: every pixel the blend reads. The
+// text copy then holds only that part (a text off the picture: its top-left pixel); an empty
+// function, or a picture whose pixels are smaller than a byte: the whole picture.
+using TextArea = std::function<gdi::RECT(TextOverlayPass& pass, int width, int height)>;
 
-// The step for one listed file shared by both: decode the base copy and copy it into the text
-// copy, select both, `lay` the text, release the text copy, lay the same text on an animation's
-// further frames (StampFurtherTextFrames), save the base copy as its planned output (else
-// "/Text_" + name), release it. A file that does not decode, or whose copy cannot be made, fails
-// unwritten.
-FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const LayText& lay);
+// Makes pass.TextCopy a copy of `picture` (W x H), of its `area` part when one is given, and
+// says in *origin where the copy starts in the picture. The copy's status (see LoadCopyOf).
+HRESULT MakeTextCopy(TextOverlayPass& pass, const CRasterImage& picture, const TextArea& area, gdi::POINT* origin);
+
+// The step for one listed file shared by both: decode the base copy and copy it (or its `area`)
+// into the text copy, select both, `lay` the text, release the text copy, lay the same text on
+// an animation's further frames (StampFurtherTextFrames), save the base copy as its planned
+// output (else "/Text_" + name), release it. A file that does not decode, or whose copy cannot
+// be made, fails unwritten.
+FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const LayText& lay, const TextArea& area = {});
 
 // Lays the text on frames 1.. of the base copy (W x H each, like frame 0), each through a text
-// copy of that frame made in turn and released after its blend. False when a copy cannot be
-// made: the file then fails rather than be saved with frames unstamped.
-bool StampFurtherTextFrames(TextOverlayPass& pass, const LayText& lay, int width, int height);
+// copy of that frame (or its `area`) made in turn and released after its blend. False when a
+// copy cannot be made: the file then fails rather than be saved with frames unstamped.
+bool StampFurtherTextFrames(TextOverlayPass& pass, const LayText& lay, int width, int height,
+                            const TextArea& area = {});
 
 // The two renderers' own steps for one file.
 FileOutcome StampSingleTextFile(TextOverlayPass& pass, const FileNode& file);

@@ -10,7 +10,7 @@ std::unique_ptr<TextOverlayPass> BeginTiledTextPass(const StampSettings& setting
 }
 
 FileOutcome StampTiledTextFile(TextOverlayPass& pass, const FileNode& file) {
-  return StampTextFile(pass, file, [](TextOverlayPass& pass, int W, int H) {
+  return StampTextFile(pass, file, [](TextOverlayPass& pass, int W, int H, gdi::POINT) {
     const TextStamp& stamp = TextStampFor(pass, W);
     // Each stamp turns about its box's top-left corner on the grid point; the grid runs one step
     // past the right and bottom edges so turned copies reach into the last band. The bounds are

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "image/folder_syncs.h"
 #include "image/partial_files.h"
 
 namespace {
@@ -19,28 +20,20 @@ constexpr const char* kPartialSuffix = ".pictora-partial-XXXXXX";
 constexpr std::size_t kMaxNameBytes = 255;
 
 // The umask, read without changing it (umask() can only be read by setting it, which would race
-// with other threads creating files). Linux reports it in /proc/self/status.
+// with other threads creating files). Linux reports it in the process's status file, which is
+// opened once and read again at every save: its text is made afresh at each read, so a umask set
+// in between is seen, at one read per file instead of an open, a read and a close.
 mode_t CurrentUmask() {
-  mode_t mask = 022;
-  if (FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-      unsigned value = 0;
-      if (std::sscanf(line, "Umask: %o", &value) == 1) {
-        mask = static_cast<mode_t>(value & 0777);
-        break;
-      }
-    }
-    std::fclose(status);
-  }
-  return mask;
-}
-
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // makes the rename itself durable; a failure here loses nothing already written
-  ::close(fd);
+  static const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  constexpr const char* kField = "\nUmask:";
+  char text[1024];
+  const ssize_t got = status >= 0 ? ::pread(status, text, sizeof text - 1, 0) : -1;
+  if (got <= 0) return 022;
+  text[got] = '\0';
+  const char* field = std::strstr(text, kField);
+  unsigned value = 0;
+  if (field == nullptr || std::sscanf(field + std::strlen(kField), " %o", &value) != 1) return 022;
+  return static_cast<mode_t>(value & 0777);
 }
 
 // Gives `from` the name `to` only where no file has it; -1 with EEXIST otherwise. A file system
@@ -73,13 +66,15 @@ bool IsPartialFileName(const std::string& name) {
 }
 
 HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid,
-                       SaveFailure* failure, const codec::EncoderParameters* parameters, bool replace) {
+                       SaveFailure* failure, const codec::EncoderParameters* parameters, bool replace,
+                       FolderSyncs* folders) {
   return SaveAtomically(
       path, [&](int fd, int* error) { return codec::SaveImageToDescriptor(bitmap, fd, clsid, parameters, error); },
-      failure, replace);
+      failure, replace, folders);
 }
 
-HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, SaveFailure* failure, bool replace) {
+HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, SaveFailure* failure, bool replace,
+                       FolderSyncs* folders) {
   const auto fail = [failure](SaveFailure::Kind kind, int error) {
     if (failure != nullptr) *failure = {kind, error};
     return E_FAIL;
@@ -123,7 +118,12 @@ HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, S
   // is synced already: a failing close changes nothing on disk.
   ::close(fd);
   if (kind != SaveFailure::Kind::kNone) return fail(kind, error);
-  SyncFolder(slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash));
+  const std::string folder = slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
+  if (folders != nullptr) {
+    folders->Add(folder);
+  } else {
+    SyncFolder(folder);
+  }
   if (failure != nullptr) *failure = {};
   return S_OK;
 }

@@ -8,6 +8,8 @@
 #include "image/save_failure.h"
 #include "platform/codec/codec.h"
 
+class FolderSyncs;
+
 // The temporary name beside `path` that the encoder writes first: "." + the final name +
 // ".pictora-partial-XXXXXX" in the same folder (the final name shortened when the whole would pass
 // the file system's 255-byte name limit), so a user who finds one can tell what it is.
@@ -28,14 +30,16 @@ bool IsPartialFileName(const std::string& name);
 // file's mode is 0666 less the process's umask. `parameters` go to the encoder (null: its
 // defaults). Without `replace`, the temporary file takes the final name only where no file has
 // it (checked by the rename itself, so one that appears meanwhile is not replaced either), and
-// the save fails with kExists otherwise. S_OK, or E_FAIL with the reason in *failure (when given).
+// the save fails with kExists otherwise. With `folders`, the folder is not synced here but noted
+// there, for its batch to sync once (see FolderSyncs). S_OK, or E_FAIL with the reason in
+// *failure (when given).
 HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid,
                        SaveFailure* failure = nullptr, const codec::EncoderParameters* parameters = nullptr,
-                       bool replace = true);
+                       bool replace = true, FolderSyncs* folders = nullptr);
 
 // Writes the whole file into the descriptor it is given, from its start: Ok, or the failure
 // with the system's error number of a failed write in *write_error (0 for any other failure).
 using DescriptorWriter = std::function<codec::Status(int fd, int* write_error)>;
 // The same save with `write` in place of an encoder: the file appears complete or not at all.
 HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, SaveFailure* failure = nullptr,
-                       bool replace = true);
+                       bool replace = true, FolderSyncs* folders = nullptr);

@@ -58,13 +58,15 @@ HRESULT CRasterImage::CopyFromDecoded(codec::Bitmap& decoded) {
 
   // When the rows can stay as they are and the decoded picture owns them in whole 32-bit words,
   // the section takes them over instead of a copy: a large photograph is then held once, not
-  // twice, while it loads. Only the row order changes, since the section is bottom-up.
+  // twice, while it loads. Rows decoded top row first are turned over, since the section is
+  // bottom-up; rows decoded bottom-up already (a negative stride) are taken as they lie.
   bool adopted = false;
   const std::int64_t section_row = (static_cast<std::int64_t>(width) * bits + 31) / 32 * 4;
-  if (destination == source && decoded.Stride() == section_row) {
+  const bool top_down = decoded.Stride() == section_row;
+  if (destination == source && (top_down || decoded.Stride() == -section_row)) {
     std::unique_ptr<std::uint8_t[]> pixels = decoded.TakePixels();
     if (pixels) {
-      FlipRows(pixels.get(), static_cast<std::size_t>(section_row), height);
+      if (top_down) FlipRows(pixels.get(), static_cast<std::size_t>(section_row), height);
       if (!AdoptDib(std::move(pixels), width, height, bits, compression, masks, alpha ? 1u : 0u)) return E_FAIL;
       adopted = true;
     }

@@ -120,7 +120,7 @@ HRESULT JpegInPlace::StoreArea(const CRasterImage& band, const SaveOptions* opti
   return S_OK;
 }
 
-HRESULT JpegInPlace::Save(const char* path, SaveFailure* failure, bool replace) const {
+HRESULT JpegInPlace::Save(const char* path, SaveFailure* failure, bool replace, FolderSyncs* folders) const {
   if (path == nullptr) {
     if (failure != nullptr) *failure = {SaveFailure::Kind::kNoMemory, 0};
     return E_OUTOFMEMORY;
@@ -143,7 +143,7 @@ HRESULT JpegInPlace::Save(const char* path, SaveFailure* failure, bool replace) 
     return codec::Status::Ok;
   };
   try {
-    return SaveAtomically(path, write, failure, replace);
+    return SaveAtomically(path, write, failure, replace, folders);
   } catch (const std::bad_alloc&) {
     if (failure != nullptr) *failure = {SaveFailure::Kind::kNoMemory, 0};
     return E_OUTOFMEMORY;

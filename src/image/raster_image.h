@@ -49,6 +49,13 @@ class CRasterImage {
   // already held: callers Destroy() first. Only `other`'s own picture is copied, never further
   // frames of an animation (each frame can be copied on its own: LoadCopyOf(other.GetFrame(i))).
   HRESULT LoadCopyOf(const CRasterImage& other);
+  // The same for the part of `other`'s picture inside `area` (pixels, from the picture's top-left
+  // corner; clipped to the picture): a section of the clipped area's size, in `other`'s pixel
+  // format, row order, colour table and alpha, holding those pixels, and `other`'s metadata. What
+  // a drawing on only part of a picture needs, at the cost of that part. E_FAIL, with this object
+  // unchanged, also when the clipped area is empty or the pixels are smaller than a byte (1- and
+  // 4-bit sections: copy those whole).
+  HRESULT LoadCopyOf(const CRasterImage& other, const gdi::RECT& area);
   // Releases the bitmap and an animation's further frames (callers first select them out of any
   // device context); no-op when empty.
   void Destroy();

@@ -7,6 +7,8 @@
 
 #include "platform/codec/codec.h"
 
+class FolderSyncs;
+
 // What of the source's metadata a copy keeps.
 enum class MetadataChoice {
   kAll,         // EXIF, XMP, the colour profile and the resolution, as the source had them
@@ -23,4 +25,7 @@ struct SaveOptions {
   // False: a file that already has the final name is left alone and the save fails (kExists),
   // even when it appeared while the copy was being written.
   bool Replace = true;
+  // Where the copy's folder is noted for its batch to sync once (FolderSyncs, not owned); null:
+  // the folder is synced right after the rename.
+  FolderSyncs* Folders = nullptr;
 };

@@ -139,15 +139,21 @@ TEST(JpegProbe, AnswersAsTheDecoderDoes) {
                   std::string(name) + " cut at " + std::to_string(size));
 
     // The frame header's sampling bytes (FF C0/C2, length, precision, height, width, count, then
-    // id, sampling, table per component): one the upsampler cannot take (3 across over 2) and
-    // one it can (4 over 2 over 1), both leaving the scans as they were.
+    // id, sampling, table per component): ones the upsampler cannot take (3 across over 2, 4
+    // over 3, 3 down over 2) and ones it can (4 over 2 over 1, 2 by 2 over 1 by 2), all leaving
+    // the scans as they were. The check reads a picture out at an eighth of its size, where
+    // libjpeg scales some components' blocks up instead of upsampling them: the answers must
+    // still be the whole-size decoder's.
     std::size_t frame = 0;
     for (std::size_t i = 2; i + 1 < file.size(); ++i)
       if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) { frame = i; break; }
     ASSERT_GT(frame, 0u);
     if (file[frame + 9] >= 3) {
       for (const auto& [what, factors] : {std::pair<const char*, std::array<std::uint8_t, 3>>{"3 over 2", {0x31, 0x21, 0x11}},
-                                          {"4 over 2 over 1", {0x41, 0x21, 0x11}}}) {
+                                          {"4 over 2 over 1", {0x41, 0x21, 0x11}},
+                                          {"4 over 3 over 1", {0x41, 0x31, 0x11}},
+                                          {"3 down over 2", {0x13, 0x12, 0x11}},
+                                          {"2 by 2 over 1 by 2", {0x22, 0x12, 0x11}}}) {
         Bytes patched = file;
         for (int c = 0; c < 3; ++c) patched[frame + 11 + 3 * c] = factors[static_cast<std::size_t>(c)];
         same_answer(patched, std::string(name) + " sampling " + what);

@@ -66,6 +66,43 @@ TEST(JpegDecode, ColourSpacesAndScanModes) {
   }
 }
 
+// The decoder writes each row where a bottom-up picture holds it, over memory it never clears:
+// row 0 (the top) lies last, the rows' padding bytes are zero even when the heap hands back
+// memory full of an earlier picture's bytes, and the pixels taken over are in memory order.
+TEST(JpegDecode, WritesRowsBottomUpWithCleanPadding) {
+  struct Case {
+    const char* name;
+    JpegRecipe recipe;
+    int components;
+  };
+  const Case cases[] = {{"colour", JpegRecipe{}, 3}, {"grey", kGrey, 1}};
+  constexpr int kWidth = 37, kHeight = 19;  // rows of 37 or 111 bytes: padding on both
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Top rows dark, bottom rows light, so a picture upside down shows.
+    const Bytes file = WriteJpegRows(c.recipe, c.components, kWidth, kHeight, [&](int y, std::uint8_t* row) {
+      std::fill(row, row + kWidth * c.components, static_cast<std::uint8_t>(y < kHeight / 2 ? 20 : 230));
+    });
+    const std::size_t row_bytes = static_cast<std::size_t>(kWidth * c.components);
+    const std::size_t stride = (row_bytes + 3) / 4 * 4;
+    {
+      std::unique_ptr<std::uint8_t[]> spent(new std::uint8_t[stride * kHeight]);
+      std::fill(spent.get(), spent.get() + stride * kHeight, std::uint8_t{0xA5});
+    }
+    std::unique_ptr<Bitmap> bitmap;
+    ASSERT_STATUS_OK(DecodeJpeg(file.data(), file.size(), &bitmap));
+    ASSERT_EQ(bitmap->Stride(), -static_cast<int>(stride));
+    for (int y = 0; y < kHeight; ++y) {
+      const std::uint8_t* row = bitmap->Row(y);
+      EXPECT_NEAR(row[0], y < kHeight / 2 ? 20 : 230, 8) << "row " << y;
+      for (std::size_t i = row_bytes; i < stride; ++i) EXPECT_EQ(row[i], 0) << "row " << y << " byte " << i;
+    }
+    const std::uint8_t* bottom = bitmap->Row(kHeight - 1);
+    const std::unique_ptr<std::uint8_t[]> taken = bitmap->TakePixels();
+    EXPECT_EQ(taken.get(), bottom);
+  }
+}
+
 TEST(JpegDecode, EstimatesQualityAndSampling) {
   struct Case {
     int quality, h, v;

@@ -142,3 +142,70 @@ TEST_F(StampTextTest, TiledTextCopiesAtTheGridPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+class SingleTextEdgeTest : public EngineFixture {};
+
+// A single text that an edge of the picture cuts, turned or not, is that part of the same text
+// on a larger picture: the picture cut out of the larger one and stamped at the same place
+// comes out as the same cut of the larger one's copy, pixel for pixel, whichever edge cuts the
+// text, with the outline's and shadow's ink too.
+TEST_F(SingleTextEdgeTest, TextCutByAnEdgeIsThePartOfTheWholeText) {
+  constexpr int kBigW = 320, kBigH = 220, kLeft = 70, kTop = 60, kW = 180, kH = 100;
+  const Pixels big = Gradient(kBigW, kBigH, 11);
+  Pixels cut = Pixels::Filled(kW, kH, 0);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) cut.At(x, y) = big.At(kLeft + x, kTop + y);
+  AddImage("big.png", big);
+  AddImage("cut.png", cut);
+  settings_.OverlayText = "Pictora";
+  settings_.TextColor = 0xFFF0E0;
+  settings_.Transparency = 30;
+  settings_.PlacementMode = 1;
+  settings_.AnchorCell = 0;
+  settings_.OutlineWidth = 2;
+  settings_.Shadow = true;
+  settings_.ShadowX = 4;
+  settings_.ShadowY = 3;
+  settings_.ShadowBlur = 3;
+
+  struct Case {
+    const char* name;
+    int x, y;  // the text's corner on the cut picture
+    double angle;
+  };
+  constexpr Case kCases[] = {
+      {"inside", 30, 30, 0},          {"left edge", -25, 30, 0},     {"top edge", 40, -12, 0},
+      {"right edge", 140, 40, 0},     {"bottom edge", 30, 85, 0},    {"corner", -20, -10, 0},
+      {"turned, left edge", -10, 60, 30}, {"turned, bottom right", 120, 70, -40}, {"outside", 400, 300, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    settings_.Angle = c.angle;
+    RecordingWindow window;
+    window.angle_edit_enabled = true;
+    ListFiles({"cut.png"});
+    settings_.ExactX = c.x;
+    settings_.ExactY = c.y;
+    ASSERT_EQ(StampSingleText(settings_, state_, window), 1);
+    const Pixels small_out = ReadImage(target_ + "/Text_cut.png");
+    ListFiles({"big.png"});
+    settings_.ExactX = c.x + kLeft;
+    settings_.ExactY = c.y + kTop;
+    ASSERT_EQ(StampSingleText(settings_, state_, window), 1);
+    const Pixels big_out = ReadImage(target_ + "/Text_big.png");
+    ASSERT_EQ(small_out.width, kW);
+    ASSERT_EQ(big_out.width, kBigW);
+    int changed = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        ASSERT_EQ(small_out.At(x, y), big_out.At(kLeft + x, kTop + y)) << x << "," << y;
+        if (small_out.At(x, y) != cut.At(x, y)) ++changed;
+      }
+    }
+    if (c.x < kW && c.y < kH) EXPECT_GT(changed, 0);  // the text shows where it reaches the picture
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "image/atomic_save.h"
+#include "image/folder_syncs.h"
 #include "image/image_fixtures.h"
 #include "image/save.h"
 #include "platform/codec/codec.h"
@@ -197,6 +198,36 @@ TEST_F(SaveFile, ReplacesAnExistingFileWholeWithTheUmasksMode) {
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   EXPECT_EQ(Names(Path("out.old")), std::vector<std::string>{"Text_a.bmp"});
+}
+
+// Saves of a batch leave their folders to the batch: each copy is whole under its name at once,
+// and each folder is synced once however many copies went into it.
+TEST_F(SaveFile, ABatchSyncsEachFolderOnce) {
+  FolderSyncs folders;
+  const auto write = [](const Bytes& bytes) {
+    return [bytes](int fd, int*) {
+      return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) ? codec::Status::Ok
+                                                                                            : codec::Status::Win32Error;
+    };
+  };
+  const std::pair<const char*, Bytes> copies[] = {
+      {"a/one", {1, 2, 3}}, {"a/two", {4}}, {"b/three", {5, 6}}, {"a/four", {7, 8, 9, 10}}};
+  for (const auto& [name, bytes] : copies) {
+    SCOPED_TRACE(name);
+    const std::string path = Path(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_HR_OK(SaveAtomically(path, write(bytes), nullptr, true, &folders));
+    EXPECT_EQ(ReadFile(path), bytes);
+  }
+  EXPECT_EQ(Names(Path("a")), (std::vector<std::string>{"four", "one", "two"}));
+  EXPECT_EQ(folders.SyncAll(), 2);
+  EXPECT_EQ(folders.SyncAll(), 0);
+  // Through the image's own save, as a run's passes save.
+  SaveOptions options;
+  options.Folders = &folders;
+  ASSERT_HR_OK(image_.Save(Path("b/Text_a.bmp").c_str(), codec::kGuidNull, nullptr, &options));
+  ExpectSameRows(Path("b/Text_a.bmp"), image_);
+  EXPECT_EQ(folders.SyncAll(), 1);
 }
 
 TEST_F(SaveFile, KeepsLayoutPaletteAndAlpha) {

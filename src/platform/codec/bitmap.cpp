@@ -83,6 +83,16 @@ std::unique_ptr<std::uint8_t[]> Bitmap::TakePixels() {
 }
 
 Status Bitmap::Create(int width, int height, PixelFormat format, std::unique_ptr<Bitmap>* out) {
+  return MakeOwned(width, height, format, true, false, out);
+}
+
+Status Bitmap::CreateForDecoder(int width, int height, PixelFormat format, bool bottom_up,
+                                std::unique_ptr<Bitmap>* out) {
+  return MakeOwned(width, height, format, false, bottom_up, out);
+}
+
+Status Bitmap::MakeOwned(int width, int height, PixelFormat format, bool zeroed, bool bottom_up,
+                         std::unique_ptr<Bitmap>* out) {
   if (out == nullptr || width <= 0 || height <= 0 || !IsKnownPixelFormat(format)) {
     return Status::InvalidParameter;
   }
@@ -93,14 +103,23 @@ Status Bitmap::Create(int width, int height, PixelFormat format, std::unique_ptr
   const std::uint64_t bytes = stride * static_cast<std::uint64_t>(height);
   std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[bytes]);
   if (!pixels) return Status::OutOfMemory;
-  ZeroPixels(pixels.get(), bytes);
+  if (zeroed) {
+    ZeroPixels(pixels.get(), bytes);
+  } else {
+    // The padding is no decoder's to write, and an encoder or a blend over whole words may read it.
+    const std::uint64_t used = RowBytes(static_cast<std::uint32_t>(width), format);
+    if (used < stride) {
+      for (std::uint64_t y = 0; y < static_cast<std::uint64_t>(height); ++y)
+        std::memset(pixels.get() + y * stride + used, 0, stride - used);
+    }
+  }
   std::unique_ptr<Bitmap> bitmap(new (std::nothrow) Bitmap());
   if (!bitmap) return Status::OutOfMemory;
   bitmap->width_ = width;
   bitmap->height_ = height;
-  bitmap->stride_ = static_cast<int>(stride);
+  bitmap->stride_ = bottom_up ? -static_cast<int>(stride) : static_cast<int>(stride);
   bitmap->format_ = format;
-  bitmap->scan0_ = pixels.get();
+  bitmap->scan0_ = bottom_up ? pixels.get() + (bytes - stride) : pixels.get();
   bitmap->owned_ = std::move(pixels);
   *out = std::move(bitmap);
   return Status::Ok;

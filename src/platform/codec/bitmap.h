@@ -79,6 +79,13 @@ class Bitmap {
   // A new bitmap that owns zeroed pixels. Fails with OutOfMemory or InvalidParameter (a zero
   // side, or a size past the decode budget).
   static Status Create(int width, int height, PixelFormat format, std::unique_ptr<Bitmap>* out);
+  // The same for a decoder that writes every pixel of every row before the bitmap is used: the
+  // pixels are left as the heap hands them out (never cleared only to be overwritten), the bytes
+  // past each row's pixels (its padding to whole 32-bit words) are zeroed. `bottom_up` lays the
+  // rows out last row first in memory (Stride() negative), as a bottom-up DIB section holds
+  // them, so that a section can take the pixels over as they are. Same failures as Create.
+  static Status CreateForDecoder(int width, int height, PixelFormat format, bool bottom_up,
+                                 std::unique_ptr<Bitmap>* out);
 
   // A bitmap over pixels that the caller owns and keeps alive longer than the bitmap. `stride` is
   // the signed byte distance from one row to the next (negative for a bottom-up buffer whose top
@@ -99,8 +106,9 @@ class Bitmap {
   std::uint8_t* Scan0() { return scan0_; }
   const std::uint8_t* Scan0() const { return scan0_; }
 
-  // Hands the pixels over when the bitmap owns them and no lock is held: rows top first,
-  // Stride() bytes apart (whole 32-bit words). The bitmap is left empty (no size, no pixels);
+  // Hands the pixels over when the bitmap owns them and no lock is held: rows in memory order,
+  // |Stride()| bytes apart (whole 32-bit words): top row first when Stride() is positive, bottom
+  // row first when it is negative (CreateForDecoder's bottom-up rows). The bitmap is left empty (no size, no pixels);
   // its palette and metadata stay. Null when the pixels are the caller's or a lock is held.
   std::unique_ptr<std::uint8_t[]> TakePixels();
 
@@ -124,6 +132,9 @@ class Bitmap {
 
  private:
   Bitmap() = default;
+  // Create and CreateForDecoder: `zeroed` clears the pixels, else only the rows' padding.
+  static Status MakeOwned(int width, int height, PixelFormat format, bool zeroed, bool bottom_up,
+                          std::unique_ptr<Bitmap>* out);
 
   int width_ = 0;
   int height_ = 0;

@@ -86,12 +86,17 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
     // built. The coded data of the scans, whose decoding cannot fail and is nearly all of the
     // time, is passed over (see jpeg_scan_skip.h); a colour file is read out as its luminance
     // alone (libjpeg then leaves out the colour components' inverse transforms, upsampling and
-    // colour conversion), with the fast integer transform.
+    // colour conversion), and at an eighth of its size: each block's inverse transform is then
+    // its DC value alone, and every row read out an eighth as long, with one row for eight. The
+    // scaling fails no file the whole size would not: it changes no header check, and libjpeg
+    // scales a component's blocks to 2 or 4 pixels only where its sampling divides the picture's
+    // largest evenly, so the upsampling that remains is fractional exactly where it was.
     if (cinfo->out_color_space == JCS_EXT_BGR && cinfo->jpeg_color_space == JCS_YCbCr &&
         cinfo->num_components == 3 && SamplingIsWhole(*cinfo)) {
       cinfo->out_color_space = JCS_GRAYSCALE;
     }
-    cinfo->dct_method = JDCT_IFAST;
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = 8;
     InstallScanSkip(cinfo, &state->scan_skip);
     jpeg_start_decompress(cinfo);
     state->probe_row.resize(static_cast<std::size_t>(cinfo->output_width) *
@@ -104,8 +109,10 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrorManager* errors, jpeg_progre
     return;
   }
 
-  state->status = Bitmap::Create(static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height),
-                                 format, &state->bitmap);
+  // libjpeg writes every pixel of every row, each straight to where a bottom-up picture holds
+  // it, so the pixels are neither cleared first nor turned over afterwards.
+  state->status = Bitmap::CreateForDecoder(static_cast<int>(cinfo->image_width),
+                                           static_cast<int>(cinfo->image_height), format, true, &state->bitmap);
   if (state->status != Status::Ok) return;
   state->status = Status::GenericError;  // until the last row is in
   Bitmap& out = *state->bitmap;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "platform/codec/codec.h"
 #include "platform/codec/codec_table.h"
@@ -70,6 +72,13 @@ Status SaveImageToDescriptor(const Bitmap& bitmap, int fd, const Guid& clsid, co
   Sink sink{fd};
   std::FILE* file = ::fopencookie(&sink, "wb", cookie_io_functions_t{nullptr, WriteToSink, SeekSink, nullptr});
   if (file == nullptr) return Status::OutOfMemory;
+  // A buffer the size of a small picture's file: most copies then reach the descriptor in one
+  // write instead of one for every few kilobytes the encoder hands over (without it, the
+  // library's own small buffer).
+  // The C library sizes a buffer it makes itself at its own default, whatever it is asked for.
+  constexpr std::size_t kWriteBuffer = std::size_t{256} << 10;
+  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kWriteBuffer]);
+  if (buffer) std::setvbuf(file, buffer.get(), _IOFBF, kWriteBuffer);
   Status status = entry->encode(bitmap, parameters, file);
   // Buffered bytes reach the descriptor only at the flush, where a full disk often shows first.
   if (std::fflush(file) != 0 || std::ferror(file) || sink.error != 0) status = Status::Win32Error;
