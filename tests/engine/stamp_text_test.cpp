@@ -204,7 +204,9 @@ TEST_F(SingleTextEdgeTest, TextCutByAnEdgeIsThePartOfTheWholeText) {
         if (small_out.At(x, y) != cut.At(x, y)) ++changed;
       }
     }
-    if (c.x < kW && c.y < kH) EXPECT_GT(changed, 0);  // the text shows where it reaches the picture
+    if (c.x < kW && c.y < kH) {
+      EXPECT_GT(changed, 0);  // the text shows where it reaches the picture
+    }
   }
 }
 
