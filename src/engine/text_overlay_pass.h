@@ -51,6 +51,9 @@ struct TextOverlayPass {
   PlacementQuery Placement;   // ImageWidth/ImageHeight/Margin are filled per file
   StampMargin Margin;
   InPlaceRule InPlace;
+  // The run has jobs to spare for each file: a large JPEG is stamped band by band while it is
+  // read and written (streamed_text_step.h).
+  bool LendJobs = false;
 };
 
 // The stamp for a picture `width` pixels wide, its font selected into the text context: the
