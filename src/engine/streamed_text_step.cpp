@@ -24,8 +24,10 @@ std::optional<FileOutcome> StampTextFileStreamed(TextOverlayPass& pass, const Fi
   outcome.Width = width;
   outcome.Height = height;
   StreamedJpegStamp::End end = StreamedJpegStamp::End::kNotSaved;
-  SaveOutcome([&](const char* path, SaveFailure* failure) { return stream.StampAndSave(stamp, path, &pass.Save, &end, failure); },
-              output, outcome, pass.MakeFolders);
+  const SaveStep save = [&](const char* path, SaveFailure* failure) {
+    return stream.StampAndSave(stamp, path, &pass.Save, &end, failure);
+  };
+  SaveOutcome(save, output, outcome, pass.MakeFolders);
   if (end == StreamedJpegStamp::End::kNotDecoded) return FileOutcome{};  // as a file that no longer decodes
   if (end == StreamedJpegStamp::End::kNotStamped) {
     // Decoded, but no room for the stamp: failed unwritten, as without the bands.

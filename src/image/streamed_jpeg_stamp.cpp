@@ -55,7 +55,8 @@ struct Pipeline {
 // The row pointers of a band's first `rows` rows, top first.
 std::vector<std::uint8_t*> RowsOf(const CRasterImage& band, int rows) {
   std::vector<std::uint8_t*> pointers(static_cast<std::size_t>(rows));
-  for (int y = 0; y < rows; ++y) pointers[static_cast<std::size_t>(y)] = band.GetBits() + std::ptrdiff_t{y} * band.GetPitch();
+  for (int y = 0; y < rows; ++y)
+    pointers[static_cast<std::size_t>(y)] = band.GetBits() + std::ptrdiff_t{y} * band.GetPitch();
   return pointers;
 }
 
@@ -145,18 +146,21 @@ HRESULT StreamedJpegStamp::StampAndSave(const BandStamp& stamp, const char* path
       try {
         Joined decoding, stamping;
         const StopOnExit stop{pipeline};
-        decoding.thread = std::thread([&] {
+        // Each thread's work; no memory for a band's row list or for the stamp's own work ends
+        // the file as a stamp that cannot be laid.
+        const auto decode = [&] {
           for (int b = 0; b < bands; ++b) {
             const int slot = b % kBandsHeld;
             if (!pipeline.WaitFor(slot, Slot::kFree)) return;
             CRasterImage& band = slots[static_cast<std::size_t>(slot)];
             const std::vector<std::uint8_t*> rows = RowsOf(band, rows_of_band(b));
-            if (reader.ReadRows(rows.data(), rows_of_band(b)) != codec::Status::Ok) return pipeline.Stop(End::kNotDecoded);
+            if (reader.ReadRows(rows.data(), rows_of_band(b)) != codec::Status::Ok)
+              return pipeline.Stop(End::kNotDecoded);
             band.Bitmap->Touch();
             pipeline.Set(slot, Slot::kDecoded);
           }
-        });
-        stamping.thread = std::thread([&] {
+        };
+        const auto lay = [&] {
           for (int b = 0; b < bands; ++b) {
             const int slot = b % kBandsHeld;
             if (!pipeline.WaitFor(slot, Slot::kDecoded)) return;
@@ -164,7 +168,18 @@ HRESULT StreamedJpegStamp::StampAndSave(const BandStamp& stamp, const char* path
               return pipeline.Stop(End::kNotStamped);
             pipeline.Set(slot, Slot::kStamped);
           }
-        });
+        };
+        const auto guarded = [&pipeline](const auto& work) {
+          return [&pipeline, &work] {
+            try {
+              work();
+            } catch (const std::exception&) {
+              pipeline.Stop(End::kNotStamped);
+            }
+          };
+        };
+        decoding.thread = std::thread(guarded(decode));
+        stamping.thread = std::thread(guarded(lay));
         for (int b = 0; b < bands && status == codec::Status::Ok; ++b) {
           const int slot = b % kBandsHeld;
           if (!pipeline.WaitFor(slot, Slot::kStamped)) {

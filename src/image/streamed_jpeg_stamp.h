@@ -31,7 +31,8 @@ class StreamedJpegStamp {
   // picture's row `top`; its first `rows` rows are the picture's, any further ones are not
   // written. `scratch` is an image of the same size and format for the stamp's own use (its
   // pixels left from an earlier band; CopyPixels makes it a copy of the band). False when the
-  // stamp cannot be laid: the file is then not written. Must not throw.
+  // stamp cannot be laid: the file is then not written. A stamp that throws (no memory for its
+  // work) counts as one that cannot be laid.
   using BandStamp = std::function<bool(CRasterImage& band, CRasterImage& scratch, int top, int rows)>;
 
   // How StampAndSave ended.
@@ -39,7 +40,8 @@ class StreamedJpegStamp {
     kSaved,       // the file was written
     kNotSaved,    // the save failed (the reason in its SaveFailure)
     kNotDecoded,  // the coded data failed part way: nothing was written
-    kNotStamped,  // the stamp could not be laid on a band: nothing was written
+    kNotStamped,  // the stamp could not be laid on a band, or no memory for a band's work:
+                  // nothing was written
   };
 
   StreamedJpegStamp();

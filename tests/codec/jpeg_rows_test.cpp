@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -68,7 +69,8 @@ TEST(JpegRows, RowsAreThoseOfTheWholeDecode) {
       for (int i = 0; i < count; ++i) pointers.push_back(rows.data() + row_bytes * static_cast<std::size_t>(i));
       ASSERT_EQ(reader.ReadRows(pointers.data(), count), codec::Status::Ok) << "row " << y;
       for (int i = 0; i < count; ++i)
-        ASSERT_EQ(std::memcmp(pointers[static_cast<std::size_t>(i)], whole->Row(y + i), row_bytes), 0) << "row " << y + i;
+        ASSERT_EQ(std::memcmp(pointers[static_cast<std::size_t>(i)], whole->Row(y + i), row_bytes), 0)
+            << "row " << y + i;
       y += count;
     }
     std::uint8_t* past = rows.data();
