@@ -9,7 +9,7 @@
 #include "engine/jpeg_in_place_step.h"
 #include "engine/per_file_steps.h"
 #include "engine/stamp_pass.h"
-#include "engine/streamed_text_step.h"
+#include "engine/streamed_file_step.h"
 #include "engine/text_overlay_pass.h"
 #include "engine/truncate.h"
 
@@ -105,8 +105,8 @@ FileOutcome StampSingleTextFile(TextOverlayPass& pass, const FileNode& file) {
   if (std::optional<FileOutcome> done =
           StampJpegInPlace(pass.InPlace, source, output, pass.Save, pass.MakeFolders, pass.BaseCopy, in_place))
     return *done;
-  if (std::optional<FileOutcome> done = StampTextFileStreamed(
-          pass, file, [&pass](int W, int H) { return SingleTextBands(pass, W, H); }))
+  const BandStampFor bands = [&pass](int W, int H) { return SingleTextBands(pass, W, H); };
+  if (std::optional<FileOutcome> done = StampFileStreamed(StreamedTextFile(pass, file), bands))
     return *done;
   return StampTextFile(pass, file, [](TextOverlayPass& pass, int W, int H) {
     LaySingleText(pass, PlanSingleText(pass, W, H), gdi::POINT{0, 0});

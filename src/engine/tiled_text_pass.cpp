@@ -3,7 +3,7 @@
 #include "engine/bitmap_selection.h"
 #include "engine/per_file_steps.h"
 #include "engine/stamp_pass.h"
-#include "engine/streamed_text_step.h"
+#include "engine/streamed_file_step.h"
 #include "engine/text_overlay_pass.h"
 #include "engine/truncate.h"
 
@@ -46,8 +46,8 @@ StreamedJpegStamp::BandStamp TiledTextBands(TextOverlayPass& pass, int W, int H)
 }  // namespace
 
 FileOutcome StampTiledTextFile(TextOverlayPass& pass, const FileNode& file) {
-  if (std::optional<FileOutcome> done = StampTextFileStreamed(
-          pass, file, [&pass](int W, int H) { return TiledTextBands(pass, W, H); }))
+  const BandStampFor bands = [&pass](int W, int H) { return TiledTextBands(pass, W, H); };
+  if (std::optional<FileOutcome> done = StampFileStreamed(StreamedTextFile(pass, file), bands))
     return *done;
   return StampTextFile(pass, file, [](TextOverlayPass& pass, int W, int H) {
     const TextStamp& stamp = TextStampFor(pass, W);

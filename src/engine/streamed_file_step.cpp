@@ -1,7 +1,8 @@
-#include "engine/streamed_text_step.h"
+#include "engine/streamed_file_step.h"
+
+#include <algorithm>
 
 #include "engine/file_steps.h"
-#include "engine/per_file_steps.h"
 #include "image/jpeg_in_place.h"
 
 bool LendsJobsToFiles(const RunJobs& jobs, const RunState& state) {
@@ -9,13 +10,10 @@ bool LendsJobsToFiles(const RunJobs& jobs, const RunState& state) {
   return files > 0 && static_cast<std::size_t>(std::max(jobs.Count, 0)) >= 2 * files;
 }
 
-std::optional<FileOutcome> StampTextFileStreamed(TextOverlayPass& pass, const FileNode& file,
-                                                 const BandStampFor& stamp_for) {
-  if (!pass.LendJobs) return std::nullopt;
-  const std::string output = OutputOf(file, pass.TargetFolder, kPrefixText);
-  if (!SavesAsJpeg(output.c_str(), &pass.Save)) return std::nullopt;
+std::optional<FileOutcome> StampFileStreamed(const StreamedFile& file, const BandStampFor& stamp_for) {
+  if (file.Source.empty() || !SavesAsJpeg(file.Output.c_str(), file.Save)) return std::nullopt;
   StreamedJpegStamp stream;
-  if (FAILED(stream.Open(SourceOf(file, pass.SourceFolder).c_str()))) return std::nullopt;
+  if (FAILED(stream.Open(file.Source.c_str()))) return std::nullopt;
   const int width = stream.GetWidth(), height = stream.GetHeight();
   if (std::int64_t{width} * height < kMinStreamedPixels) return std::nullopt;
 
@@ -25,12 +23,12 @@ std::optional<FileOutcome> StampTextFileStreamed(TextOverlayPass& pass, const Fi
   outcome.Height = height;
   StreamedJpegStamp::End end = StreamedJpegStamp::End::kNotSaved;
   const SaveStep save = [&](const char* path, SaveFailure* failure) {
-    return stream.StampAndSave(stamp, path, &pass.Save, &end, failure);
+    return stream.StampAndSave(stamp, path, file.Save, &end, failure);
   };
-  SaveOutcome(save, output, outcome, pass.MakeFolders);
+  SaveOutcome(save, file.Output, outcome, file.MakeFolder);
   if (end == StreamedJpegStamp::End::kNotDecoded) return FileOutcome{};  // as a file that no longer decodes
   if (end == StreamedJpegStamp::End::kNotStamped) {
-    // Decoded, but no room for the stamp: failed unwritten, as without the bands.
+    // Decoded, but the stamp could not be laid: failed unwritten, as without the bands.
     FileOutcome failed;
     failed.Width = width;
     failed.Height = height;
