@@ -7,7 +7,7 @@
 
 bool LendsJobsToFiles(const RunJobs& jobs, const RunState& state) {
   const std::size_t files = ListedFiles(state).size();
-  return files > 0 && static_cast<std::size_t>(std::max(jobs.Count, 0)) >= 2 * files;
+  return files > 0 && static_cast<std::size_t>(std::max(jobs.Count, 0)) > files;
 }
 
 std::optional<FileOutcome> StampFileStreamed(const StreamedFile& file, const BandStampFor& stamp_for) {

@@ -18,8 +18,10 @@
 // Pictures of fewer pixels than this take the whole-picture step: they bound no run.
 inline constexpr std::int64_t kMinStreamedPixels = std::int64_t{1} << 21;
 
-// Whether a pass over the listed files lends spare jobs to each file: the run has at least two
-// jobs for every listed file (one to decode, one to code; the stamp rides along).
+// Whether a pass over the listed files lends spare jobs to each file: the run has more jobs than
+// listed files. Each file then takes three threads (decoding, stamping, coding), of which the
+// stamp's is mostly idle; a banded copy also takes less processor time than a whole one (its few
+// bands are not faulted in afresh), so the run ends sooner even where threads outnumber cores.
 bool LendsJobsToFiles(const RunJobs& jobs, const RunState& state);
 
 // Given a picture's size, the stamp of each of its bands (called on the calling thread, once per

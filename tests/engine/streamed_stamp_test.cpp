@@ -81,8 +81,8 @@ TEST_F(StreamedStampTest, StreamedCopiesAreTheWholePictureCopies) {
   PutSources();
 
   // What sends these files down the streamed path with six jobs and never with one.
-  EXPECT_TRUE(LendsJobsToFiles(RunJobs(6), state_));
-  EXPECT_FALSE(LendsJobsToFiles(RunJobs(5), state_));
+  EXPECT_TRUE(LendsJobsToFiles(RunJobs(4), state_));
+  EXPECT_FALSE(LendsJobsToFiles(RunJobs(3), state_));
   for (const std::string& name : names_) {
     StreamedJpegStamp stream;
     ASSERT_EQ(stream.Open((source_ + "/" + name).c_str()), S_OK) << name;
