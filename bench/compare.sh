@@ -15,7 +15,8 @@
 #                             q92 4:2:0: single text, tiled text, a logo
 #                    png      the same photographs as PNG: single text
 #                    small    1000 small JPEGs cut from the photographs: single text
-#                    large    one 8000x6000 JPEG: single text (pictora with one job and with 4)
+#                    large    one 8000x6000 JPEG: single and tiled text (pictora with one job and
+#                             with 4)
 #                    scaling  the jpeg set, single text, at each of JOBS_LIST
 #   TOOLS=...      any of: pictora pictora-pixels floor jpegtran imagemagick graphicsmagick vips
 #                  (default: all); pictora-pixels is pictora-cli with --jpeg-path pixels, the
@@ -256,6 +257,7 @@ rows_of() {
   local modes=single jobs
   case $1 in
     jpeg) modes="single tiled logo" ;;
+    large) modes="single tiled" ;;
     scaling)
       for jobs in $jobs_list; do
         for t in floor jpegtran; do has_tool "$t" && echo "$t - $jobs"; done
@@ -268,6 +270,8 @@ rows_of() {
   # A JPEG source stamped once is copied in place by default; the same run decoded and encoded
   # whole shows what that saves.
   [ "$1" = png ] || { has_tool pictora-pixels && echo "pictora-pixels single 1"; }
+  # One large picture with jobs to spare is stamped band by band while it is read and written.
+  [ "$1" != large ] || { has_tool pictora-pixels && echo "pictora-pixels single 4"; }
   for mode in $modes; do
     for t in pictora imagemagick graphicsmagick vips; do has_tool "$t" && echo "$t $mode 1"; done
     [ "$1" != large ] || { has_tool pictora && echo "pictora $mode 4"; }

@@ -74,6 +74,16 @@ void ReportUnreadableOverlay(StampWindow& window) {
   window.SetFocus(kIdOverlayImageEdit);
 }
 
+StreamedFile StreamedImageFile(const ImageOverlayPass& pass, const FileNode& file) {
+  StreamedFile streamed;
+  if (!pass.LendJobs) return streamed;
+  streamed.Source = SourceOf(file, pass.SourceFolder);
+  streamed.Output = OutputOf(file, pass.TargetFolder, kPrefixImage);
+  streamed.Save = &pass.Save;
+  streamed.MakeFolder = pass.MakeFolders;
+  return streamed;
+}
+
 FileOutcome StampImageFile(ImageOverlayPass& pass, const FileNode& file, const LayPicture& lay) {
   pass.FileImage.Load(SourceOf(file, pass.SourceFolder).c_str());
   FileOutcome outcome;

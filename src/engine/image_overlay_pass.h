@@ -12,6 +12,7 @@
 #include "engine/file_steps.h"
 #include "engine/jpeg_in_place_step.h"
 #include "engine/placement.h"
+#include "engine/streamed_file_step.h"
 #include "engine/stamp_effects.h"
 #include "engine/stamp_picture.h"
 #include "engine/stamp_settings.h"
@@ -57,7 +58,15 @@ struct ImageOverlayPass {
   PremultipliedPicture OverlayPixels;  // the overlay's own pixels, taken once
   StampPicture Stamp;                  // the stamp in use, made for StampSize
   gdi::SIZE StampSize{-1, -1};
+
+  // The run has jobs to spare for each file: a large JPEG is stamped band by band while it is
+  // read and written (streamed_file_step.h).
+  bool LendJobs = false;
 };
+
+// What the streamed step reads and writes for a listed file (streamed_file_step.h); no source
+// when the pass does not lend jobs to its files, which keeps every file on the whole-picture step.
+StreamedFile StreamedImageFile(const ImageOverlayPass& pass, const FileNode& file);
 
 // Makes the stamp in use fit a picture `width` pixels wide (nothing to do unless Fitted, or when
 // the stamp in use already has the size) and selects it into the overlay context. False when it

@@ -24,6 +24,22 @@ std::optional<gdi::POINT> PlaceSingleImage(ImageOverlayPass& pass, int W, int H)
   return ComputePlacement(query, pass.OverlayWidth, pass.OverlayHeight);
 }
 
+// The band stamp of a W x H picture: the copy blended on each band its turned box reaches, where
+// it lies on the whole picture. A stamp that cannot be made fails the first band.
+StreamedJpegStamp::BandStamp SingleImageBands(ImageOverlayPass& pass, int W, int H) {
+  const std::optional<gdi::POINT> at = PlaceSingleImage(pass, W, H);
+  const gdi::RECT box =
+      at ? TurnedOverlayBox(pass.Turn, at->x, at->y, pass.OverlayWidth, pass.OverlayHeight) : gdi::RECT{};
+  return [&pass, at, box](CRasterImage& band, CRasterImage&, int top, int rows) {
+    if (!at) return false;
+    if (box.bottom <= top || box.top >= top + rows) return true;
+    BitmapSelection image(*pass.ImageDc, band);
+    if (!image.Selected()) return false;
+    BlendOverlayCopy(pass, at->x, at->y - top);
+    return true;
+  };
+}
+
 }  // namespace
 
 std::unique_ptr<ImageOverlayPass> BeginSingleImagePass(const StampSettings& settings, bool angle_edit_enabled) {
@@ -57,6 +73,8 @@ FileOutcome StampSingleImageFile(ImageOverlayPass& pass, const FileNode& file) {
   if (std::optional<FileOutcome> done =
           StampJpegInPlace(pass.InPlace, source, output, pass.Save, pass.MakeFolders, pass.FileImage, in_place))
     return *done;
+  const BandStampFor bands = [&pass](int W, int H) { return SingleImageBands(pass, W, H); };
+  if (std::optional<FileOutcome> done = StampFileStreamed(StreamedImageFile(pass, file), bands)) return *done;
   return StampImageFile(pass, file, [](ImageOverlayPass& pass, int W, int H) {
     const std::optional<gdi::POINT> at = PlaceSingleImage(pass, W, H);
     if (at) BlendOverlayCopy(pass, at->x, at->y);
@@ -67,8 +85,13 @@ FileOutcome StampSingleImageFile(ImageOverlayPass& pass, const FileNode& file) {
 int StampSingleImage(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs) {
   const bool angle_edit_enabled = window.IsAngleEditEnabled();
   window.SetProgress(0);
-  if (!RunPasses(jobs, state, window, [&] { return BeginSingleImagePass(settings, angle_edit_enabled); },
-                 StampSingleImageFile)) {
+  const bool lend = LendsJobsToFiles(jobs, state);
+  const auto begin = [&] {
+    auto pass = BeginSingleImagePass(settings, angle_edit_enabled);
+    if (pass) pass->LendJobs = lend;
+    return pass;
+  };
+  if (!RunPasses(jobs, state, window, begin, StampSingleImageFile)) {
     ReportUnreadableOverlay(window);
     return 0;
   }

@@ -9,6 +9,7 @@
 #include "engine/jpeg_in_place_step.h"
 #include "engine/per_file_steps.h"
 #include "engine/stamp_pass.h"
+#include "engine/streamed_file_step.h"
 #include "engine/text_overlay_pass.h"
 #include "engine/truncate.h"
 
@@ -79,6 +80,21 @@ bool LaySingleTextOnBand(TextOverlayPass& pass, const SingleTextPlan& plan, gdi:
   return drawn;
 }
 
+// The band stamp of a W x H picture: the text laid on each band its blend reaches, through a
+// copy of the band made for it, at the place it has on the whole picture.
+StreamedJpegStamp::BandStamp SingleTextBands(TextOverlayPass& pass, int W, int H) {
+  return [&pass, plan = PlanSingleText(pass, W, H)](CRasterImage& band, CRasterImage& scratch, int top, int rows) {
+    const gdi::RECT& blend = plan.Blend;
+    if (blend.right <= blend.left || blend.bottom <= top || blend.top >= top + rows) return true;
+    if (FAILED(StreamedJpegStamp::CopyPixels(band, scratch))) return false;
+    BitmapSelection base(*pass.BaseDc, band);
+    BitmapSelection text(*pass.TextDc, scratch);
+    if (!base.Selected() || !text.Selected()) return false;
+    LaySingleText(pass, plan, gdi::POINT{0, top}, gdi::POINT{0, top});
+    return true;
+  };
+}
+
 }  // namespace
 
 std::unique_ptr<TextOverlayPass> BeginSingleTextPass(const StampSettings& settings, bool angle_edit_enabled) {
@@ -99,6 +115,9 @@ FileOutcome StampSingleTextFile(TextOverlayPass& pass, const FileNode& file) {
   if (std::optional<FileOutcome> done =
           StampJpegInPlace(pass.InPlace, source, output, pass.Save, pass.MakeFolders, pass.BaseCopy, in_place))
     return *done;
+  const BandStampFor bands = [&pass](int W, int H) { return SingleTextBands(pass, W, H); };
+  if (std::optional<FileOutcome> done = StampFileStreamed(StreamedTextFile(pass, file), bands))
+    return *done;
   // The text copy holds only the blend's rectangle: the plan is made as the copy is, and drawn
   // with on every frame.
   return StampTextFile(
@@ -112,7 +131,14 @@ FileOutcome StampSingleTextFile(TextOverlayPass& pass, const FileNode& file) {
 int StampSingleText(const StampSettings& settings, RunState& state, StampWindow& window, const RunJobs& jobs) {
   const bool angle_edit_enabled = window.IsAngleEditEnabled();
   window.SetProgress(0);
-  RunPasses(jobs, state, window, [&] { return BeginSingleTextPass(settings, angle_edit_enabled); },
-            StampSingleTextFile);
+  const bool lend = LendsJobsToFiles(jobs, state);
+  RunPasses(
+      jobs, state, window,
+      [&] {
+        auto pass = BeginSingleTextPass(settings, angle_edit_enabled);
+        if (pass) pass->LendJobs = lend;
+        return pass;
+      },
+      StampSingleTextFile);
   return 1;  // a text pass has no early exit
 }

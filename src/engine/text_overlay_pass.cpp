@@ -87,6 +87,16 @@ HRESULT MakeTextCopy(TextOverlayPass& pass, const CRasterImage& picture, const T
   return pass.TextCopy.LoadCopyOf(picture);
 }
 
+StreamedFile StreamedTextFile(const TextOverlayPass& pass, const FileNode& file) {
+  StreamedFile streamed;
+  if (!pass.LendJobs) return streamed;
+  streamed.Source = SourceOf(file, pass.SourceFolder);
+  streamed.Output = OutputOf(file, pass.TargetFolder, kPrefixText);
+  streamed.Save = &pass.Save;
+  streamed.MakeFolder = pass.MakeFolders;
+  return streamed;
+}
+
 FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const LayText& lay, const TextArea& area) {
   const std::string source = SourceOf(file, pass.SourceFolder);
   // The text copy is the base copy's pixels copied, not a second decode: the two are then the

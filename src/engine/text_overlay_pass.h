@@ -13,6 +13,7 @@
 #include "engine/file_steps.h"
 #include "engine/jpeg_in_place_step.h"
 #include "engine/placement.h"
+#include "engine/streamed_file_step.h"
 #include "engine/stamp_settings.h"
 #include "engine/text_stamp.h"
 #include "engine/tile_steps.h"
@@ -51,7 +52,14 @@ struct TextOverlayPass {
   PlacementQuery Placement;   // ImageWidth/ImageHeight/Margin are filled per file
   StampMargin Margin;
   InPlaceRule InPlace;
+  // The run has jobs to spare for each file: a large JPEG is stamped band by band while it is
+  // read and written (streamed_file_step.h).
+  bool LendJobs = false;
 };
+
+// What the streamed step reads and writes for a listed file (streamed_file_step.h); no source
+// when the pass does not lend jobs to its files, which keeps every file on the whole-picture step.
+StreamedFile StreamedTextFile(const TextOverlayPass& pass, const FileNode& file);
 
 // The stamp for a picture `width` pixels wide, its font selected into the text context: the
 // overlay font's own stamp, or with SizePercent that of the font height whose widest line

@@ -103,6 +103,8 @@ class CRasterImage {
  protected:
   // Fills its band from an area of a JPEG file's blocks as Load fills a picture.
   friend class JpegInPlace;
+  // Makes its bands of rows as Load makes a 24-bit picture.
+  friend class StreamedJpegStamp;
 
   // Creates the DIB section (pixels zero, colour table black); height > 0 bottom-up, < 0
   // top-down; masks (three words) are read for BI_BITFIELDS only. flags bit 0 marks an image with

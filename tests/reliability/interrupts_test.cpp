@@ -59,6 +59,33 @@ TEST_F(ReliabilityInterrupts, SignalRemovesThePartialFileAndEndsWithItsStatus) {
   }
 }
 
+TEST_F(ReliabilityInterrupts, SignalDuringABandedCopyRemovesItsPartialFile) {
+  // One large JPEG and jobs to spare: the copy is written band by band while the picture is
+  // still being read and stamped on other threads, and the signal comes in the middle of it.
+  ASSERT_TRUE(WriteImage(source_ + "/big.jpg", Gradient(6000, 4000), codec::kImageFormatJPEG));
+  const int watch_fd = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch_fd, 0);
+  ASSERT_GE(::inotify_add_watch(watch_fd, target_.c_str(), IN_MODIFY), 0);
+  int alive[2];
+  ASSERT_EQ(::pipe2(alive, O_CLOEXEC), 0);
+  const CliProgram program =
+      CliProgram::Start({"--text", "Pictora", "--tile", "--jobs", "4", source_, target_}, root_ + "/err.txt",
+                        [&] { ::dup2(alive[1], 3); });
+  ::close(alive[1]);
+  const bool caught = WaitForPartialWrite(watch_fd, alive[0]);
+  ::kill(program.pid, SIGINT);
+  const int status = program.Wait();
+  ::close(alive[0]);
+  ::close(watch_fd);
+  ASSERT_TRUE(caught) << "the program ended before writing a partial file";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  for (const std::string& name : FileNames(target_)) {
+    EXPECT_FALSE(IsPartialName(name)) << name;
+    EXPECT_EQ(ReadImage(target_ + "/" + name).width, 6000) << name;
+  }
+}
+
 TEST_F(ReliabilityInterrupts, RunToldToStopFinishesTheFilesItBeganAndEndsThere) {
   const std::vector<std::string> names = {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"};
   for (const std::string& name : names) AddImage(name, Gradient(30, 20));
