@@ -13,6 +13,7 @@
 #include "engine/stamp_window.h"
 #include "platform/framework/afxwin.h"
 
+class PreviewWindow;
 class RaiseServer;
 
 // The instance marker's name: the lock file and the local socket that the main window serves.
@@ -85,6 +86,10 @@ class CStamperDlg : public CDialog, public StampWindow {
   // Restores the window when minimised and brings it to the front (a second start asked).
   void RaiseFromSecondStart();
 
+  // Opens the preview window beside this one (made on first use, kept until this window goes)
+  // and returns it: the system menu's "预览效果(&P)..." and F5.
+  PreviewWindow* OnPreview();
+
  private:
   // Enables or disables, shows or hides every control of [first, last] in ascending order.
   void EnableRange(int first, int last, BOOL enable);
@@ -94,6 +99,7 @@ class CStamperDlg : public CDialog, public StampWindow {
 
   HICON m_hIcon;
   std::unique_ptr<RaiseServer> raise_server_;
+  std::unique_ptr<PreviewWindow> preview_;
   // While a run holds the thread, the window paints but takes no input; a close request that
   // the desktop sends meanwhile stops the run after the files begun, and is carried out once the
   // run has ended.

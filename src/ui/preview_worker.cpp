@@ -1,0 +1,43 @@
+#include "ui/preview_worker.h"
+
+PreviewWorker::PreviewWorker(std::function<void(PreviewResult, int)> done)
+    : done_(std::move(done)), thread_([this] { Loop(); }) {}
+
+PreviewWorker::~PreviewWorker() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    pending_.reset();
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+int PreviewWorker::Ask(PreviewJob job) {
+  int number = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_ = std::move(job);
+    number = ++asked_;
+  }
+  wake_.notify_one();
+  return number;
+}
+
+void PreviewWorker::Loop() {
+  for (;;) {
+    PreviewJob job;
+    int number = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return stop_ || pending_.has_value(); });
+      if (stop_) return;
+      job = std::move(*pending_);
+      pending_.reset();
+      number = asked_;
+    }
+    if (BeforeRender) BeforeRender();
+    PreviewResult result = RenderPreview(job);
+    done_(std::move(result), number);
+  }
+}
