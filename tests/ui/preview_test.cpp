@@ -153,7 +153,8 @@ TEST_F(PreviewTest, FollowsEachSettingAndShowsTheRunsCopyReduced) {
     const QImage real = RealCopyReduced(step.copy, shown.size());
     ASSERT_FALSE(real.isNull());
     const PictureDistance to_real = DistanceOf(shown, real, plain, step.shift);
-    std::printf("%-40s to real %.2f over %d ratio %.3f\n", step.what, to_real.ink_mean, to_real.ink_pixels, to_real.ink_ratio);
+    SCOPED_TRACE(testing::Message() << "to the copy: " << to_real.ink_mean << " over " << to_real.ink_pixels
+                                    << " pixels, stamped share " << to_real.ink_ratio);
     EXPECT_GT(to_real.ink_pixels, 500);
     EXPECT_LT(to_real.ink_mean, 8.0);
     // As much of the picture stamped: a thin glyph at the smaller size covers a little less.
