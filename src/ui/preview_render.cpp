@@ -139,6 +139,7 @@ PreviewResult RenderPreview(const PreviewJob& job) {
   CRasterImage source;
   if (!job.PicturePath.empty()) {
     result.PicturePath = job.PicturePath;
+    result.Index = job.Index;  // the folder's steps go on from where they were
     if (source.Load(job.PicturePath.c_str()) < 0) {
       result.Message = shell::FormatText(kPreviewUnreadable.Get(), job.PicturePath.c_str());
       return result;

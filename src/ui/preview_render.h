@@ -25,7 +25,7 @@ struct PreviewResult {
   std::string Message;
   QImage Picture;
   std::string PicturePath;  // the picture shown
-  int Index = 0;            // its place among the folder's names
+  int Index = 0;            // its place among the folder's names (a dropped one: the job's)
   std::string OutputName;   // the name its stamped copy gets in the target folder
   int Width = 0;            // the picture's (and its copy's) size in pixels
   int Height = 0;

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -70,6 +69,8 @@ PreviewWindow::PreviewWindow(CStamperDlg& dlg)
   scroll_->setWidgetResizable(true);
   scroll_->setAlignment(Qt::AlignCenter);
   scroll_->setMinimumSize(320, 240);
+  // The arrow keys step through the folder rather than scroll.
+  scroll_->setFocusPolicy(Qt::NoFocus);
 
   auto* previous = new QPushButton(QStringLiteral("‹"), this);
   auto* next = new QPushButton(QStringLiteral("›"), this);
@@ -98,12 +99,6 @@ PreviewWindow::PreviewWindow(CStamperDlg& dlg)
   connect(previous, &QPushButton::clicked, this, [this] { Step(-1); });
   connect(next, &QPushButton::clicked, this, [this] { Step(1); });
   connect(full_size_, &QPushButton::toggled, this, [this](bool on) { SetFullSize(on); });
-  // The arrow keys step through the folder unless a field of the panel takes them itself.
-  for (const auto& [key, direction] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    connect(shortcut, &QShortcut::activated, this, [this, direction = direction] { Step(direction); });
-  }
-
   soon_ = new QTimer(this);
   soon_->setSingleShot(true);
   soon_->setInterval(60);
@@ -236,6 +231,11 @@ QString PreviewWindow::MessageText() const { return message_; }
 QString PreviewWindow::InfoText() const { return info_->text(); }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+  // The arrow keys that no field took step through the folder.
+  if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+    Step(event->key() == Qt::Key_Left ? -1 : 1);
+    return;
+  }
   if (event->key() == Qt::Key_Escape) {
     close();
     return;

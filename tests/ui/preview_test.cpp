@@ -10,8 +10,14 @@
 #include <functional>
 #include <future>
 
+#include <QMimeData>
+#include <QUrl>
+
 #include "engine/check_inputs.h"
+#include "engine/stamp_pass.h"
+#include "platform/framework/framework_texts.h"
 #include "preview_fixture.h"
+#include "ui/preview_texts.h"
 
 namespace {
 
@@ -163,6 +169,167 @@ TEST_F(PreviewTest, FollowsEachSettingAndShowsTheRunsCopyReduced) {
     if (!before.isNull()) EXPECT_GT(ChangedPixels(before, shown), 100) << "the preview did not follow";
     before = shown;
   }
+}
+
+// Keys typed into the main window go in while a preview is being drawn: the worker is held in
+// the middle of a drawing until the typing is done.
+TEST_F(PreviewTest, MainWindowTakesInputWhileThePreviewDraws) {
+  PreviewWindow& preview = OpenPreview();
+  Shown(preview);
+  std::promise<void> release;
+  const std::shared_future<void> gate = release.get_future().share();
+  bool released = false;
+  const auto open_gate = [&] {
+    if (!released) release.set_value();
+    released = true;
+  };
+  struct Guard {
+    std::function<void()> leave;
+    ~Guard() { leave(); }  // never leaves the worker waiting, whatever fails
+  } guard{open_gate};
+  preview.SetBeforeRender([gate] { gate.wait(); });
+
+  dlg_->SetDlgItemText(IDC_OVERLAY_TEXT, "A");
+  preview.Refresh();
+  ASSERT_TRUE(preview.IsRendering());
+  QWidget* edit = Item(IDC_OVERLAY_TEXT)->GetSafeHwnd();
+  edit->setFocus();
+  for (const char* key : {"B", "C"}) {
+    QKeyEvent press(QEvent::KeyPress, key[0], Qt::NoModifier, QString::fromLatin1(key));
+    QApplication::sendEvent(edit, &press);
+    QKeyEvent release_key(QEvent::KeyRelease, key[0], Qt::NoModifier, QString::fromLatin1(key));
+    QApplication::sendEvent(edit, &release_key);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(dlg_->GetDlgItemText(IDC_OVERLAY_TEXT), "ABC");
+  static_cast<CSliderCtrl*>(dlg_->GetDlgItem(IDC_TRANSPARENCY))->SetPos(30);
+  EXPECT_TRUE(preview.IsRendering()) << "the drawing was held back all along";
+
+  preview.SetBeforeRender(nullptr);
+  open_gate();
+  Shown(preview);
+  // The preview shows what was typed meanwhile.
+  const QImage shown = preview.Picture();
+  const QImage real = RealCopyReduced("Text_a.png", shown.size());
+  const QImage plain = ReducedImage(LoadedPicture(source_ + "/a.png"), shown.width(), shown.height());
+  EXPECT_LT(DistanceOf(shown, real, plain, 2).ink_mean, 8.0);
+}
+
+struct MessageCase {
+  const char* what;
+  std::function<void(CStamperDlg& dlg, const std::string& root)> change;
+  std::string message;  // empty: the stamped picture is shown
+};
+
+TEST_F(PreviewTest, ShowsTheRunsMessageForIncompleteSettingsAsText) {
+  PreviewWindow& preview = OpenPreview();
+  const std::string root = root_;
+  std::filesystem::create_directories(root + "/empty");
+  ASSERT_TRUE(WritePicture(root + "/logo.png", 50, 30));
+  {
+    std::FILE* file = std::fopen((root + "/not-a-picture.png").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("plain text", file);
+    std::fclose(file);
+  }
+  const auto picture_mode = [](CStamperDlg& dlg, const std::string& path) {
+    static_cast<CButton*>(dlg.GetDlgItem(IDC_IMAGE_MODE))->Click();
+    dlg.SetDlgItemText(IDC_OVERLAY_IMAGE, path);
+  };
+  const MessageCase cases[] = {
+      {"no source folder", [](CStamperDlg& dlg, const std::string&) { dlg.SetDlgItemText(IDC_SOURCE_EDIT, "  "); },
+       kNoSource.Get()},
+      {"a source folder that does not exist",
+       [](CStamperDlg& dlg, const std::string& r) { dlg.SetDlgItemText(IDC_SOURCE_EDIT, r + "/missing"); },
+       kBadSource.Get()},
+      {"no text", [](CStamperDlg& dlg, const std::string&) { dlg.SetDlgItemText(IDC_OVERLAY_TEXT, ""); },
+       kNoOverlayText.Get()},
+      {"no overlay picture", [&](CStamperDlg& dlg, const std::string&) { picture_mode(dlg, ""); },
+       kNoOverlayImage.Get()},
+      {"an overlay picture that does not exist",
+       [&](CStamperDlg& dlg, const std::string& r) { picture_mode(dlg, r + "/missing.png"); },
+       kBadOverlayImage.Get()},
+      {"an overlay picture that does not decode",
+       [&](CStamperDlg& dlg, const std::string& r) { picture_mode(dlg, r + "/not-a-picture.png"); },
+       kOverlayUnreadableText.Get()},
+      {"a malformed angle", [](CStamperDlg& dlg, const std::string&) { dlg.SetDlgItemText(IDC_ANGLE, "3x"); },
+       framework::kNumberMessage.Get()},
+      {"a folder without pictures",
+       [](CStamperDlg& dlg, const std::string& r) { dlg.SetDlgItemText(IDC_SOURCE_EDIT, r + "/empty"); },
+       kPreviewNoPicture.Get()},
+      // The preview writes nothing: the target folder plays no part in it.
+      {"no target folder", [](CStamperDlg& dlg, const std::string&) { dlg.SetDlgItemText(IDC_TARGET_EDIT, ""); }, ""},
+      {"a picture overlay", [&](CStamperDlg& dlg, const std::string& r) { picture_mode(dlg, r + "/logo.png"); }, ""},
+  };
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // From settings that draw, change one thing.
+    static_cast<CButton*>(Item(IDC_TEXT_MODE))->Click();
+    dlg_->SetDlgItemText(IDC_SOURCE_EDIT, source_);
+    dlg_->SetDlgItemText(IDC_TARGET_EDIT, target_);
+    dlg_->SetDlgItemText(IDC_OVERLAY_TEXT, "Pictora");
+    dlg_->SetDlgItemText(IDC_ANGLE, "0");
+    c.change(*dlg_, root);
+    hook_.Clear();
+    Shown(preview);
+    EXPECT_EQ(preview.MessageText().toStdString(), c.message);
+    EXPECT_EQ(preview.Picture().isNull(), !c.message.empty());
+    EXPECT_TRUE(hook_.Prompts().empty()) << "a message box was shown: " << hook_.Prompts().front().text;
+  }
+}
+
+TEST_F(PreviewTest, StepsThroughTheFolderAndShowsADroppedPicture) {
+  PreviewWindow& preview = OpenPreview();
+  ASSERT_TRUE(WritePicture(source_ + "/c.png", 400, 300));
+  {
+    std::FILE* file = std::fopen((source_ + "/b.png").c_str(), "w");  // no picture: passed over
+    ASSERT_NE(file, nullptr);
+    std::fputs("plain text", file);
+    std::fclose(file);
+  }
+  ASSERT_TRUE(WritePicture(root_ + "/dropped.png", 500, 100));
+  const auto press = [&](int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&preview, &down);
+  };
+  const auto drop = [&](const std::string& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    // As the desktop delivers a drop: the drag enters the window (which takes it), then drops.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&preview, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&preview, &event);
+  };
+  struct StepCase {
+    const char* what;
+    std::function<void()> act;
+    const char* info;  // how the info line begins
+  };
+  const StepCase cases[] = {
+      {"the first picture", [] {}, "Text_a.png — 1200 × 800"},
+      {"right: the next picture", [&] { press(Qt::Key_Right); }, "Text_c.png — 400 × 300"},
+      {"right from the last: the first", [&] { press(Qt::Key_Right); }, "Text_a.png — 1200 × 800"},
+      {"left from the first: the last", [&] { press(Qt::Key_Left); }, "Text_c.png — 400 × 300"},
+      {"a picture dropped", [&] { drop(root_ + "/dropped.png"); }, "Text_dropped.png — 500 × 100"},
+      {"left from there: back in the folder", [&] { press(Qt::Key_Left); }, "Text_a.png — 1200 × 800"},
+      {"a name pattern and format", [&] {
+         preview.Panel()->Format->setCurrentText("webp");
+         preview.Panel()->NamePattern->setText("{n}-{stem}.{ext}");
+       }, "1-a.webp — 1200 × 800"},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    Shown(preview);
+    EXPECT_TRUE(preview.MessageText().isEmpty()) << preview.MessageText().toStdString();
+    EXPECT_EQ(preview.InfoText().left(QString::fromUtf8(c.info).size()).toStdString(), c.info);
+  }
+  // 100 %: the copy's own pixels.
+  preview.SetFullSize(true);
+  Shown(preview);
+  EXPECT_EQ(preview.Picture().size(), QSize(1200, 800));
 }
 
 }  // namespace
