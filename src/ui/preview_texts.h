@@ -22,7 +22,7 @@ inline constexpr shell::UiText kPreviewInfo{"%s — %d × %d 像素（显示 %d%
 // Under the picture: which of the folder's pictures is shown, and how to step.
 inline constexpr shell::UiText kPreviewPlace{"第 %d 张，← → 切换，可拖入图片",
                                              "picture %d, ← → to step, a picture may be dropped here"};
-inline constexpr shell::UiText kPreviewFullSize{"100%(&1)", "100%(&1)"};
+inline constexpr shell::UiText kPreviewFullSize{"100%(&1)", "&100%"};
 
 // The settings panel.
 inline constexpr shell::UiText kPanelStampGroup{"水印", "Stamp"};

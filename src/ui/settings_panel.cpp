@@ -193,6 +193,7 @@ SettingsPanel::SettingsPanel(CStamperDlg& dlg, QWidget* parent) : QWidget(parent
   SaveButton = new QPushButton(Q(kPanelSave), this);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Problem, 1);
+  buttons->addStretch();
   buttons->addWidget(LoadButton);
   buttons->addWidget(SaveButton);
 

@@ -10,13 +10,18 @@
 #include <functional>
 #include <future>
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLinearGradient>
 #include <QMimeData>
+#include <QPainterPath>
 #include <QUrl>
 
 #include "engine/check_inputs.h"
 #include "engine/stamp_pass.h"
 #include "platform/framework/framework_texts.h"
 #include "preview_fixture.h"
+#include "support/scoped_language.h"
 #include "ui/preview_texts.h"
 
 namespace {
@@ -166,7 +171,9 @@ TEST_F(PreviewTest, FollowsEachSettingAndShowsTheRunsCopyReduced) {
     // As much of the picture stamped: a thin glyph at the smaller size covers a little less.
     EXPECT_GT(to_real.ink_ratio, 0.85);
     EXPECT_LT(to_real.ink_ratio, 1.12);
-    if (!before.isNull()) EXPECT_GT(ChangedPixels(before, shown), 100) << "the preview did not follow";
+    if (!before.isNull()) {
+      EXPECT_GT(ChangedPixels(before, shown), 100) << "the preview did not follow";
+    }
     before = shown;
   }
 }
@@ -330,6 +337,108 @@ TEST_F(PreviewTest, StepsThroughTheFolderAndShowsADroppedPicture) {
   preview.SetFullSize(true);
   Shown(preview);
   EXPECT_EQ(preview.Picture().size(), QSize(1200, 800));
+}
+
+// A landscape drawn for the pictures of the README: sky, sun, hills and a lake.
+bool WriteLandscape(const std::string& path, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient sky(0, 0, 0, height * 0.6);
+  sky.setColorAt(0, QColor(70, 130, 200));
+  sky.setColorAt(1, QColor(250, 200, 150));
+  painter.fillRect(image.rect(), sky);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(255, 235, 170));
+  painter.drawEllipse(QPointF(width * 0.7, height * 0.3), height * 0.08, height * 0.08);
+  const struct {
+    double base, peak, shift;
+    QColor colour;
+  } kHills[] = {{0.62, 0.32, 0.1, QColor(90, 110, 140)}, {0.7, 0.45, 0.55, QColor(60, 100, 80)}};
+  for (const auto& hill : kHills) {
+    QPainterPath path(QPointF(0, height * hill.base));
+    for (int x = 0; x <= width; x += width / 40)
+      path.lineTo(x, height * (hill.base - (hill.base - hill.peak) *
+                                              std::pow(std::sin(3.14159 * (x / double(width) + hill.shift)), 2)));
+    path.lineTo(width, height);
+    path.lineTo(0, height);
+    painter.setBrush(hill.colour);
+    painter.drawPath(path);
+  }
+  QLinearGradient lake(0, height * 0.75, 0, height);
+  lake.setColorAt(0, QColor(80, 130, 170));
+  lake.setColorAt(1, QColor(30, 60, 90));
+  painter.fillRect(QRectF(0, height * 0.78, width, height * 0.22), lake);
+  painter.end();
+  return image.save(QString::fromStdString(path));
+}
+
+bool HasChinese(const QString& text) {
+  for (const QChar c : text)
+    if (c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) return true;
+  return false;
+}
+
+// The window as a user sees it, in both languages: every caption fits its control, the English
+// window shows no Chinese, and with PICTORA_SCREENSHOT_DIR set the drawings are written there as
+// preview_window.png and preview_window_en.png (the pictures of the README).
+TEST_F(PreviewTest, CaptionsFitInBothLanguages) {
+  struct LanguageCase {
+    shell::Language language;
+    const char* picture;
+    const char* text;
+  };
+  constexpr LanguageCase kLanguages[] = {{shell::Language::kChinese, "preview_window.png", "Pictora 水印 © 2026"},
+                                         {shell::Language::kEnglish, "preview_window_en.png", "Pictora © 2026"}};
+  for (const LanguageCase& c : kLanguages) {
+    SCOPED_TRACE(c.picture);
+    const ScopedLanguage language(c.language);
+    PreviewWindow& preview = OpenPreview();
+    ASSERT_TRUE(WriteLandscape(source_ + "/a.png", 1600, 1000));
+    dlg_->SetDlgItemText(IDC_OVERLAY_TEXT, c.text);
+    static_cast<CSliderCtrl*>(Item(IDC_TRANSPARENCY))->SetPos(20);
+    Button(IDC_ANCHOR_LAST)->Click();
+    SettingsPanel& panel = *preview.Panel();
+    panel.SizeUnit->setCurrentIndex(1);
+    panel.Size->setValue(35);
+    panel.MarginUnit->setCurrentIndex(1);
+    panel.Margin->setValue(4);
+    panel.OutlineWidth->setValue(2);
+    panel.Shadow->setChecked(true);
+    panel.ShadowX->setValue(4);
+    panel.ShadowY->setValue(4);
+    panel.ShadowBlur->setValue(6);
+    preview.resize(900, 900);
+    QCoreApplication::processEvents();
+    Shown(preview);
+    ASSERT_FALSE(preview.Picture().isNull()) << preview.MessageText().toStdString();
+    // The layout takes the texts the preview set.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    for (QWidget* child : preview.findChildren<QWidget*>()) {
+      if (!child->isVisible()) continue;
+      QString text;
+      if (auto* label = qobject_cast<QLabel*>(child)) text = label->text();
+      if (auto* button = qobject_cast<QAbstractButton*>(child)) text = button->text();
+      if (auto* group = qobject_cast<QGroupBox*>(child)) text = group->title();
+      if (auto* box = qobject_cast<QComboBox*>(child)) text = box->currentText();
+      if (text.isEmpty()) continue;
+      SCOPED_TRACE(text.toStdString());
+      if (c.language == shell::Language::kEnglish) {
+        EXPECT_FALSE(HasChinese(text));
+      }
+      if (qobject_cast<QLabel*>(child) != nullptr && static_cast<QLabel*>(child)->wordWrap()) continue;
+      const int needed = child->fontMetrics().horizontalAdvance(QString(text).remove('&'));
+      EXPECT_LE(needed, child->width()) << "clipped";
+      EXPECT_LE(child->fontMetrics().height(), child->height()) << "clipped";
+    }
+    const QPixmap picture = preview.grab();
+    ASSERT_FALSE(picture.isNull());
+    if (const char* folder = std::getenv("PICTORA_SCREENSHOT_DIR"); folder != nullptr && folder[0] != '\0') {
+      EXPECT_TRUE(picture.save(QString::fromLocal8Bit(folder) + "/" + c.picture));
+    }
+    dlg_->DestroyWindow();
+  }
 }
 
 }  // namespace
