@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -99,6 +100,13 @@ PreviewWindow::PreviewWindow(CStamperDlg& dlg)
   connect(previous, &QPushButton::clicked, this, [this] { Step(-1); });
   connect(next, &QPushButton::clicked, this, [this] { Step(1); });
   connect(full_size_, &QPushButton::toggled, this, [this](bool on) { SetFullSize(on); });
+  // The arrow keys step through the folder wherever the focus is, but in a field that edits text
+  // (which takes them for its cursor first).
+  for (const auto& [key, direction] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this, [this, direction = direction] { Step(direction); });
+  }
+
   soon_ = new QTimer(this);
   soon_->setSingleShot(true);
   soon_->setInterval(60);
@@ -138,14 +146,24 @@ PreviewWindow::~PreviewWindow() {
 }
 
 void PreviewWindow::Open() {
-  if (QWidget* main = dlg_.GetSafeHwnd()) {
+  if (QWidget* main = dlg_.GetSafeHwnd(); main != nullptr && !isVisible()) {
     const QRect frame = main->frameGeometry();
     const QScreen* screen = main->screen();
     const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
-    int x = frame.right() + 8;
-    if (!room.isNull() && x + width() > room.right() && frame.left() - 8 - width() >= room.left())
-      x = frame.left() - 8 - width();
-    move(x, frame.top());
+    QPoint place(frame.right() + 8, frame.top());
+    // The size it will show at: the layout may ask for more than was given.
+    resize(size().expandedTo(minimumSizeHint()));
+    if (!room.isNull()) {
+      // Right of the main window, else left of it, else as far right as the screen allows; never
+      // larger than the screen.
+      resize(std::min(width(), room.width()), std::min(height(), room.height()));
+      if (place.x() + width() > room.right() + 1) {
+        place.setX(frame.left() - 8 - width() >= room.left() ? frame.left() - 8 - width()
+                                                              : std::max(room.left(), room.right() + 1 - width()));
+      }
+      place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
+    }
+    move(place);
   }
   show();
   raise();
@@ -231,11 +249,6 @@ QString PreviewWindow::MessageText() const { return message_; }
 QString PreviewWindow::InfoText() const { return info_->text(); }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
-  // The arrow keys that no field took step through the folder.
-  if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-    Step(event->key() == Qt::Key_Left ? -1 : 1);
-    return;
-  }
   if (event->key() == Qt::Key_Escape) {
     close();
     return;

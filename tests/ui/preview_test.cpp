@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QLinearGradient>
 #include <QMimeData>
+#include <QPushButton>
+#include <qpa/qwindowsysteminterface.h>
 #include <QPainterPath>
 #include <QUrl>
 
@@ -295,9 +297,13 @@ TEST_F(PreviewTest, StepsThroughTheFolderAndShowsADroppedPicture) {
     std::fclose(file);
   }
   ASSERT_TRUE(WritePicture(root_ + "/dropped.png", 500, 100));
+  // Keys as the desktop sends them, to the window that has the focus (a button of the panel).
+  preview.activateWindow();
+  preview.Panel()->SaveButton->setFocus();
   const auto press = [&](int key) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(&preview, &down);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+      QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(preview.windowHandle(), type,
+                                                                                        key, Qt::NoModifier);
   };
   const auto drop = [&](const std::string& path) {
     QMimeData data;
