@@ -57,7 +57,7 @@ std::string KeyOf(const StampSettings& settings, bool angle_enabled) {
 }  // namespace
 
 PreviewWindow::PreviewWindow(CStamperDlg& dlg)
-    : QWidget(nullptr, Qt::Window), dlg_(dlg), scratch_(MakeScratchFolder()) {
+    : QWidget(dlg.GetSafeHwnd(), Qt::Window), dlg_(dlg), scratch_(MakeScratchFolder()) {
   setWindowTitle(Q(kPreviewCaption));
   setAcceptDrops(true);
 

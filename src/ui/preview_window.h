@@ -1,7 +1,8 @@
 // The preview window ("预览"): a picture of the source folder stamped with the settings both
 // windows show, drawn again shortly after any of them changes, by a worker thread so that the
 // main window goes on taking input. Below it, the settings panel. Non-modal and resizable; it
-// opens beside the main window and lives until the main window goes.
+// opens beside the main window and lives until the main window goes. It is a window of its own
+// parented to the main window, so the main window's modal loop lets it take input.
 #pragma once
 
 #include <QImage>
@@ -23,7 +24,7 @@ class SettingsPanel;
 
 class PreviewWindow : public QWidget {
  public:
-  // Watches `dlg`'s controls and settings; `dlg` outlives the window.
+  // Watches `dlg`'s controls and settings; `dlg` (whose window must exist) outlives it.
   explicit PreviewWindow(CStamperDlg& dlg);
   ~PreviewWindow() override;
 

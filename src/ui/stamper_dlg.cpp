@@ -62,7 +62,7 @@ CStamperDlg::CStamperDlg(CWnd* pParent)
   MapCommand(IDOK, &CStamperDlg::OnExit);
 }
 
-CStamperDlg::~CStamperDlg() = default;
+CStamperDlg::~CStamperDlg() { delete preview_.data(); }
 
 void CStamperDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -205,7 +205,7 @@ void CStamperDlg::OnPaint() {
 HICON CStamperDlg::OnQueryDragIcon() { return m_hIcon; }
 
 void CStamperDlg::OnDestroy() {
-  preview_.reset();
+  delete preview_.data();
   CDialog::OnDestroy();
   RemoveProp(kInstanceMarker);
   // A second start from now on finds nobody serving and runs as a first instance.
@@ -236,7 +236,7 @@ void CStamperDlg::RaiseFromSecondStart() {
 }
 
 PreviewWindow* CStamperDlg::OnPreview() {
-  if (!preview_) preview_ = std::make_unique<PreviewWindow>(*this);
+  if (!preview_) preview_ = new PreviewWindow(*this);
   preview_->Open();
-  return preview_.get();
+  return preview_.data();
 }

@@ -4,6 +4,8 @@
 // shows counters, progress and messages through the StampWindow operations.
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,7 +101,9 @@ class CStamperDlg : public CDialog, public StampWindow {
 
   HICON m_hIcon;
   std::unique_ptr<RaiseServer> raise_server_;
-  std::unique_ptr<PreviewWindow> preview_;
+  // The preview, a window of its own parented to this one so that this window's modal loop lets
+  // it take input; deleted with this window, or before it when this window is destroyed.
+  QPointer<PreviewWindow> preview_;
   // While a run holds the thread, the window paints but takes no input; a close request that
   // the desktop sends meanwhile stops the run after the files begun, and is carried out once the
   // run has ended.

@@ -447,4 +447,39 @@ TEST_F(PreviewTest, CaptionsFitInBothLanguages) {
   }
 }
 
+// While the main window runs its modal loop, the preview still takes clicks as the desktop
+// delivers them.
+TEST_F(PreviewTest, TakesInputWhileTheMainWindowRunsModally) {
+  const std::string source = root_ + "/source";
+  std::filesystem::create_directories(source);
+  ASSERT_TRUE(WritePicture(source + "/a.png", 300, 200));
+  ASSERT_TRUE(WritePicture(source + "/b.png", 160, 120));
+  CStamperDlg dlg;
+  std::string first, second;
+  framework::ScopedDialogDriver driver([&](CDialog&) {
+    dlg.SetDlgItemText(IDC_SOURCE_EDIT, source);
+    dlg.SetDlgItemText(IDC_OVERLAY_TEXT, "Pictora");
+    PressKey(dlg.GetDlgItem(IDC_SOURCE_EDIT), Qt::Key_F5);
+    PreviewWindow* preview = dlg.OnPreview();
+    Shown(*preview);
+    first = preview->InfoText().toStdString();
+    QPushButton* next = nullptr;
+    for (QPushButton* button : preview->findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("›")) next = button;
+    ASSERT_NE(next, nullptr);
+    const QPointF local = next->mapTo(preview, next->rect().center());
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+          preview->windowHandle(), local, preview->mapToGlobal(local.toPoint()),
+          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton, type);
+    }
+    Shown(*preview);
+    second = preview->InfoText().toStdString();
+    dlg.EndDialog(IDCANCEL);
+  });
+  dlg.DoModal();
+  EXPECT_EQ(first, "Text_a.png — 300 × 200 像素（显示 100%）");
+  EXPECT_EQ(second, "Text_b.png — 160 × 120 像素（显示 100%）");
+}
+
 }  // namespace
