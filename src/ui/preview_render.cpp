@@ -180,15 +180,16 @@ PreviewResult RenderPreview(const PreviewJob& job) {
   result.OutputName = ExpandNamePattern(EffectiveNamePattern(job.Settings), fields);
 
   // The reduced copy, written where the renderer reads it.
-  const int longer = std::max(result.Width, result.Height);
-  double scale = job.MaxSide > 0 && longer > job.MaxSide ? static_cast<double>(job.MaxSide) / longer : 1.0;
+  double scale = 1.0;
+  if (job.MaxWidth > 0 && job.MaxHeight > 0)
+    scale = std::min({1.0, static_cast<double>(job.MaxWidth) / result.Width, static_cast<double>(job.MaxHeight) / result.Height});
   // A text of the font's own size is drawn in a whole pixel height: the scale is chosen so that
   // the reduced height is exactly the font's in proportion, and the text keeps its proportions.
   gdi::LOGFONT font{};
   gdi::GetObject(checked.TextFont, sizeof(font), &font);
   if (scale != 1.0 && checked.OverlayKind == 0 && checked.SizePercent <= 0 && font.lfHeight != 0) {
     const double height = std::abs(font.lfHeight);
-    scale = std::max(1.0, std::round(height * scale)) / height;
+    scale = std::max(1.0, std::floor(height * scale)) / height;
   }
   const int width = std::max(1, static_cast<int>(std::lround(result.Width * scale)));
   const int height = std::max(1, static_cast<int>(std::lround(result.Height * scale)));

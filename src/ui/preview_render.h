@@ -15,7 +15,9 @@ struct PreviewJob {
   std::string PicturePath;        // a picture to show; "" for the Index-th of the source folder
   int Index = 0;                  // place in the source folder's sorted names (wraps round)
   int Step = 1;                   // +1 or -1: where to look on when that file is no picture
-  int MaxSide = 720;              // the reduced picture's longer side in pixels; 0: full size
+  // The room the reduced picture must fit, in pixels (never enlarged); 0 x 0: full size.
+  int MaxWidth = 720;
+  int MaxHeight = 540;
   std::string ScratchFolder;      // an existing folder the preview may fill and empty
 };
 

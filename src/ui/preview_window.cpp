@@ -194,10 +194,11 @@ void PreviewWindow::Refresh() {
   job.Index = index_;
   job.Step = step_;
   const QSize room = scroll_->viewport()->size();
-  job.MaxSide = full_ ? 0 : std::max(240, std::max(room.width(), room.height()) - 8);
+  job.MaxWidth = full_ ? 0 : std::max(160, room.width() - 4);
+  job.MaxHeight = full_ ? 0 : std::max(120, room.height() - 4);
   job.ScratchFolder = scratch_;
   const std::string key = KeyOf(job.Settings, job.AngleEditEnabled) + "picture=" + dropped_ + "\nindex=" +
-                          std::to_string(index_) + "\nside=" + std::to_string(job.MaxSide);
+                          std::to_string(index_) + "\nroom=" + std::to_string(job.MaxWidth) + "x" + std::to_string(job.MaxHeight);
   if (key == last_key_) return;
   last_key_ = key;
   asked_ = worker_->Ask(std::move(job));
