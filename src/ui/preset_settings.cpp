@@ -107,7 +107,9 @@ std::vector<PresetEntry> PresetEntriesOf(const StampSettings& s) {
   std::vector<PresetEntry> entries;
   const auto text = [&](const char* name, const std::string& value) { entries.push_back({name, value, Kind::kText}); };
   const auto number = [&](const char* name, double value) { entries.push_back({name, Number(value), Kind::kNumber}); };
-  const auto flag = [&](const char* name, bool value) { entries.push_back({name, value ? "true" : "false", Kind::kFlag}); };
+  const auto flag = [&](const char* name, bool value) {
+    entries.push_back({name, value ? "true" : "false", Kind::kFlag});
+  };
 
   const gdi::LOGFONT font = DescriptionOf(s);
   if (s.OverlayKind == 0) {

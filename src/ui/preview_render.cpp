@@ -61,21 +61,31 @@ std::string Extension(const std::string& name) {
 
 }  // namespace
 
-QImage ImageOf(const CRasterImage& image) {
-  if (!image.GetBitmapHandle()) return {};
+namespace {
+
+// The picture `image` holds, premultiplied; false when it holds none or memory runs out.
+bool PremultipliedOf(const CRasterImage& image, PremultipliedPicture* out) {
+  if (!image.GetBitmapHandle()) return false;
   std::unique_ptr<gdi::Dc> dc = gdi::Dc::CreateCompatibleDC(nullptr);
-  if (!dc) return {};
+  if (!dc) return false;
   const gdi::HBITMAP previous = dc->SelectObject(image.GetBitmapHandle());
-  PremultipliedPicture pixels;
-  const bool copied = PremultipliedCopyOf(*dc, image.GetWidth(), image.GetHeight(), &pixels);
+  const bool copied = PremultipliedCopyOf(*dc, image.GetWidth(), image.GetHeight(), out);
   dc->SelectObject(previous);
-  if (!copied) return {};
-  QImage picture(pixels.Width, pixels.Height, QImage::Format_ARGB32_Premultiplied);
-  if (picture.isNull()) return {};
-  for (int y = 0; y < pixels.Height; ++y)
-    std::copy_n(pixels.Pixels.data() + static_cast<std::size_t>(y) * pixels.Width, pixels.Width,
-                reinterpret_cast<std::uint32_t*>(picture.scanLine(y)));
-  return picture;
+  return copied;
+}
+
+// A view of `pixels` as a Qt picture, valid while `pixels` lives unchanged.
+QImage ViewOf(const PremultipliedPicture& pixels) {
+  return QImage(reinterpret_cast<const uchar*>(pixels.Pixels.data()), pixels.Width, pixels.Height,
+                static_cast<qsizetype>(pixels.Width) * 4, QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+QImage ImageOf(const CRasterImage& image) {
+  PremultipliedPicture pixels;
+  if (!PremultipliedOf(image, &pixels)) return {};
+  return ViewOf(pixels).copy();
 }
 
 QImage ReducedImage(const QImage& image, int width, int height) {
@@ -89,11 +99,7 @@ QImage ReducedImage(const QImage& image, int width, int height) {
                 pixels.Pixels.data() + static_cast<std::size_t>(y) * pixels.Width);
   PremultipliedPicture reduced;
   if (!ResamplePicture(pixels, width, height, &reduced)) return {};
-  QImage out(reduced.Width, reduced.Height, QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < reduced.Height; ++y)
-    std::copy_n(reduced.Pixels.data() + static_cast<std::size_t>(y) * reduced.Width, reduced.Width,
-                reinterpret_cast<std::uint32_t*>(out.scanLine(y)));
-  return out;
+  return ViewOf(reduced).copy();
 }
 
 StampSettings ReducedSettings(const StampSettings& settings, double scale, int source_width, int overlay_width) {
@@ -118,6 +124,10 @@ StampSettings ReducedSettings(const StampSettings& settings, double scale, int s
 
 PreviewResult RenderPreview(const PreviewJob& job) {
   PreviewResult result;
+  if (job.ScratchFolder.empty()) {
+    result.Message = kPreviewFailed.Get();
+    return result;
+  }
   const std::filesystem::path scratch(job.ScratchFolder);
   const std::filesystem::path in = scratch / "in", out = scratch / "out";
   EmptyFolder(in);
@@ -174,7 +184,8 @@ PreviewResult RenderPreview(const PreviewJob& job) {
   NameFields fields;
   fields.prefix = job.Settings.OverlayKind == 0 ? "Text_" : "Image_";
   fields.name = name;
-  fields.ext = job.Settings.Format == OutputFormat::kSame ? Extension(name) : OutputFormatExtension(job.Settings.Format);
+  fields.ext =
+      job.Settings.Format == OutputFormat::kSame ? Extension(name) : OutputFormatExtension(job.Settings.Format);
   fields.number = result.Index + 1;
   if (NamesNeedDate(job.Settings)) fields.date = FileDate(result.PicturePath);
   result.OutputName = ExpandNamePattern(EffectiveNamePattern(job.Settings), fields);
@@ -182,7 +193,8 @@ PreviewResult RenderPreview(const PreviewJob& job) {
   // The reduced copy, written where the renderer reads it.
   double scale = 1.0;
   if (job.MaxWidth > 0 && job.MaxHeight > 0)
-    scale = std::min({1.0, static_cast<double>(job.MaxWidth) / result.Width, static_cast<double>(job.MaxHeight) / result.Height});
+    scale = std::min({1.0, static_cast<double>(job.MaxWidth) / result.Width,
+                      static_cast<double>(job.MaxHeight) / result.Height});
   // A text of the font's own size is drawn in a whole pixel height: the scale is chosen so that
   // the reduced height is exactly the font's in proportion, and the text keeps its proportions.
   gdi::LOGFONT font{};
@@ -194,19 +206,30 @@ PreviewResult RenderPreview(const PreviewJob& job) {
   const int width = std::max(1, static_cast<int>(std::lround(result.Width * scale)));
   const int height = std::max(1, static_cast<int>(std::lround(result.Height * scale)));
   if (scale != 1.0) scale = static_cast<double>(width) / result.Width;
-  QImage picture = ImageOf(source);
-  if (picture.isNull()) {
+  PremultipliedPicture pixels;
+  const bool has_alpha = source.HasAlpha();
+  if (!PremultipliedOf(source, &pixels)) {
     result.Message = kPreviewFailed.Get();
     return result;
   }
-  if (scale != 1.0) picture = ReducedImage(picture, width, height);
-  if (!source.HasAlpha()) picture = picture.convertToFormat(QImage::Format_RGB32);
   source.Destroy();
+  if (scale != 1.0) {
+    PremultipliedPicture reduced;
+    if (!ResamplePicture(pixels, width, height, &reduced)) {
+      result.Message = kPreviewFailed.Get();
+      return result;
+    }
+    pixels = std::move(reduced);
+  }
+  QImage picture = ViewOf(pixels);
+  if (!has_alpha) picture = picture.convertToFormat(QImage::Format_RGB32);
   const std::string reduced_name = "preview.png";
-  if (picture.isNull() || !picture.save(QString::fromStdString((in / reduced_name).string()), "PNG")) {
+  // Written with little compression: it is read once, at once.
+  if (picture.isNull() || !picture.save(QString::fromStdString((in / reduced_name).string()), "PNG", 90)) {
     result.Message = kPreviewFailed.Get();
     return result;
   }
+  pixels = PremultipliedPicture();
 
   // The settings in proportion, the batch settings as a plain copy would be written.
   int overlay_width = 0;

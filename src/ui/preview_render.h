@@ -18,7 +18,7 @@ struct PreviewJob {
   // The room the reduced picture must fit, in pixels (never enlarged); 0 x 0: full size.
   int MaxWidth = 720;
   int MaxHeight = 540;
-  std::string ScratchFolder;      // an existing folder the preview may fill and empty
+  std::string ScratchFolder;      // an existing folder the preview may fill and empty; "": none
 };
 
 struct PreviewResult {
@@ -43,8 +43,8 @@ PreviewResult RenderPreview(const PreviewJob& job);
 // it covers. Sizes relative to the picture stay as they are.
 StampSettings ReducedSettings(const StampSettings& settings, double scale, int source_width, int overlay_width);
 
-// A copy of the picture `image` holds as premultiplied 32-bit pixels; null when it holds none.
 class CRasterImage;
+// A copy of the picture `image` holds as premultiplied 32-bit pixels; null when it holds none.
 QImage ImageOf(const CRasterImage& image);
 // `image` reduced to `width` × `height` by area averaging (the engine's resampler).
 QImage ReducedImage(const QImage& image, int width, int height);

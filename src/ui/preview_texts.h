@@ -56,8 +56,10 @@ inline constexpr shell::UiText kMetadataNone{"只保留色彩配置", "colour pr
 inline constexpr shell::UiText kPanelRecursive{"包括子文件夹(&U)", "S&ubfolders too"};
 inline constexpr shell::UiText kPanelLoad{"载入设置...", "Load settings..."};
 inline constexpr shell::UiText kPanelSave{"保存设置...", "Save settings..."};
-inline constexpr shell::UiText kPresetFilter{"预设文件 (*.toml *.ini);;所有文件 (*)", "Presets (*.toml *.ini);;All files (*)"};
+inline constexpr shell::UiText kPresetFilter{"预设文件 (*.toml *.ini);;所有文件 (*)",
+                                             "Presets (*.toml *.ini);;All files (*)"};
 // A name pattern the engine cannot use: the pattern, then the offending part.
-inline constexpr shell::UiText kPanelBadPattern{"文件名模式无效：%s（%s）", "The name pattern is not valid: %s (%s)"};
+inline constexpr shell::UiText kPanelBadPattern{"文件名模式无效：%s（%s）",
+                                                "The name pattern is not valid: %s (%s)"};
 // A preset key whose value the window cannot use: the key, then its value.
 inline constexpr shell::UiText kPresetBadEntry{"预设中 %s 的值无效：%s", "The preset's %s is not valid: %s"};

@@ -197,8 +197,9 @@ void PreviewWindow::Refresh() {
   job.MaxWidth = full_ ? 0 : std::max(160, room.width() - 4);
   job.MaxHeight = full_ ? 0 : std::max(120, room.height() - 4);
   job.ScratchFolder = scratch_;
-  const std::string key = KeyOf(job.Settings, job.AngleEditEnabled) + "picture=" + dropped_ + "\nindex=" +
-                          std::to_string(index_) + "\nroom=" + std::to_string(job.MaxWidth) + "x" + std::to_string(job.MaxHeight);
+  const std::string key = KeyOf(job.Settings, job.AngleEditEnabled) + "picture=" + dropped_ +
+                          "\nindex=" + std::to_string(index_) + "\nroom=" + std::to_string(job.MaxWidth) + "x" +
+                          std::to_string(job.MaxHeight);
   if (key == last_key_) return;
   last_key_ = key;
   asked_ = worker_->Ask(std::move(job));

@@ -24,7 +24,8 @@ bool ReadWindowSettings(CStamperDlg& dlg, StampSettings* settings, std::string* 
   // would report.
   settings->SourceFolder = dlg.GetDlgItemText(IDC_SOURCE_EDIT);
   settings->TargetFolder = dlg.GetDlgItemText(IDC_TARGET_EDIT);
-  if (auto* slider = static_cast<CSliderCtrl*>(dlg.GetDlgItem(IDC_TRANSPARENCY))) settings->Transparency = slider->GetPos();
+  if (auto* slider = static_cast<CSliderCtrl*>(dlg.GetDlgItem(IDC_TRANSPARENCY)))
+    settings->Transparency = slider->GetPos();
   settings->OverlayText = dlg.GetDlgItemText(IDC_OVERLAY_TEXT);
   settings->OverlayImagePath = dlg.GetDlgItemText(IDC_OVERLAY_IMAGE);
   settings->OverlayKind = CheckedIndex(dlg, IDC_TEXT_MODE, IDC_IMAGE_MODE);

@@ -23,6 +23,12 @@
 // than 24 in a channel, the closest match of that pixel in the other within `shift` pixels
 // (a glyph drawn a pixel off weighs little, a stamp misplaced, missized, recoloured or missing
 // weighs much), as the mean absolute difference per channel. 1e9 when the sizes differ.
+// Whether two pixels differ by more than 24 in a channel: more than the noise of resampling.
+inline bool Differs(QRgb u, QRgb v) {
+  return std::abs(qRed(u) - qRed(v)) > 24 || std::abs(qGreen(u) - qGreen(v)) > 24 ||
+         std::abs(qBlue(u) - qBlue(v)) > 24;
+}
+
 struct PictureDistance {
   double ink_mean = 0;
   int ink_pixels = 0;  // the pixels weighed
@@ -40,9 +46,6 @@ inline PictureDistance DistanceOf(const QImage& a_image, const QImage& b_image, 
   const auto diff = [](QRgb u, QRgb v) {
     return std::abs(qRed(u) - qRed(v)) + std::abs(qGreen(u) - qGreen(v)) + std::abs(qBlue(u) - qBlue(v));
   };
-  const auto ink = [&](QRgb u, QRgb v) {
-    return std::abs(qRed(u) - qRed(v)) > 24 || std::abs(qGreen(u) - qGreen(v)) > 24 || std::abs(qBlue(u) - qBlue(v)) > 24;
-  };
   PictureDistance d;
   double total = 0;
   int counts[2] = {0, 0};
@@ -51,12 +54,13 @@ inline PictureDistance DistanceOf(const QImage& a_image, const QImage& b_image, 
     for (int y = 0; y < a.height(); ++y) {
       for (int x = 0; x < a.width(); ++x) {
         const QRgb here = at(*one, x, y);
-        if (!ink(here, at(p, x, y))) continue;
+        if (!Differs(here, at(p, x, y))) continue;
         int best = 1 << 30;
         for (int dy = -shift; dy <= shift; ++dy)
           for (int dx = -shift; dx <= shift; ++dx) {
             const int u = x + dx, v = y + dy;
-            if (u >= 0 && v >= 0 && u < a.width() && v < a.height()) best = std::min(best, diff(here, at(*other, u, v)));
+            if (u >= 0 && v >= 0 && u < a.width() && v < a.height())
+              best = std::min(best, diff(here, at(*other, u, v)));
           }
         total += best;
         ++d.ink_pixels;

@@ -51,9 +51,7 @@ int ChangedPixels(const QImage& before, const QImage& after) {
   int changed = 0;
   for (int y = 0; y < b.height(); ++y)
     for (int x = 0; x < b.width(); ++x) {
-      const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
-      if (std::abs(qRed(u) - qRed(v)) > 24 || std::abs(qGreen(u) - qGreen(v)) > 24 || std::abs(qBlue(u) - qBlue(v)) > 24)
-        ++changed;
+      if (Differs(a.pixel(x, y), b.pixel(x, y))) ++changed;
     }
   return changed;
 }
@@ -75,7 +73,10 @@ const SettingStep kSteps[] = {
        static_cast<CSliderCtrl*>(dlg.GetDlgItem(IDC_TRANSPARENCY))->SetPos(15);
      },
      "Text_a.png"},
-    {"text", [](CStamperDlg& dlg, SettingsPanel&, const std::string&) { dlg.SetDlgItemText(IDC_OVERLAY_TEXT, "Wide stamp WWW"); },
+    {"text",
+     [](CStamperDlg& dlg, SettingsPanel&, const std::string&) {
+       dlg.SetDlgItemText(IDC_OVERLAY_TEXT, "Wide stamp WWW");
+     },
      "Text_a.png"},
     {"anchor cell",
      [](CStamperDlg& dlg, SettingsPanel&, const std::string&) {
@@ -124,7 +125,10 @@ const SettingStep kSteps[] = {
        panel.Shadow->setChecked(true);
      },
      "Text_a.png"},
-    {"tiled", [](CStamperDlg& dlg, SettingsPanel&, const std::string&) { static_cast<CButton*>(dlg.GetDlgItem(IDC_TILE))->Click(); },
+    {"tiled",
+     [](CStamperDlg& dlg, SettingsPanel&, const std::string&) {
+       static_cast<CButton*>(dlg.GetDlgItem(IDC_TILE))->Click();
+     },
      "Text_a.png", 8},
     {"picture overlay, tiled",
      [](CStamperDlg& dlg, SettingsPanel& panel, const std::string& root) {
