@@ -177,6 +177,7 @@ void PreviewWindow::Soon() {
 }
 
 void PreviewWindow::Refresh() {
+  panel_->FollowFont();
   PreviewJob job;
   std::string problem;
   if (!ReadWindowSettings(dlg_, &job.Settings, &problem)) {

@@ -238,7 +238,8 @@ void SettingsPanel::ShowSettings(const StampSettings& s) {
   SizeUnit->setCurrentIndex(s.SizePercent > 0 ? 1 : 0);
   MarginUnit->setCurrentIndex(s.MarginPercent > 0 ? 1 : 0);
   ShowUnits();
-  Size->setValue(s.SizePercent > 0 ? s.SizePercent : PointsOf(s.TextFont));
+  shown_points_ = PointsOf(s.TextFont);
+  Size->setValue(s.SizePercent > 0 ? s.SizePercent : shown_points_);
   Margin->setValue(s.MarginPercent > 0 ? s.MarginPercent : s.MarginPixels);
   OutlineWidth->setValue(s.OutlineWidth);
   OutlineColor->setText(HexOf(s.OutlineColor));
@@ -261,6 +262,16 @@ void SettingsPanel::ShowSettings(const StampSettings& s) {
   showing_ = false;
 }
 
+void SettingsPanel::FollowFont() {
+  const double points = PointsOf(dlg_.Settings.TextFont);
+  if (points == shown_points_) return;
+  shown_points_ = points;
+  if (SizeUnit->currentIndex() != 0) return;
+  showing_ = true;
+  Size->setValue(points);
+  showing_ = false;
+}
+
 void SettingsPanel::TakeFields() {
   if (showing_) return;
   StampSettings& s = dlg_.Settings;
@@ -272,7 +283,8 @@ void SettingsPanel::TakeFields() {
     gdi::LOGFONT description{};
     gdi::GetObject(s.TextFont, sizeof(description), &description);
     const int height = -static_cast<int>(std::lround(Size->value() * 96.0 / 72.0));
-    if (description.lfHeight != height) {
+    if (Size->value() != shown_points_ && description.lfHeight != height) {
+      shown_points_ = Size->value();
       description.lfHeight = height;
       description.lfWidth = 0;
       s.TextFont = gdi::CreateFontIndirect(description);

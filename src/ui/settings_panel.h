@@ -28,6 +28,8 @@ class SettingsPanel : public QWidget {
   // Shows the panel's settings of `settings` (the font's size in points among them), without
   // changing anything.
   void ShowSettings(const StampSettings& settings);
+  // Shows the font's size in points when the font changed behind the panel (the font dialog).
+  void FollowFont();
 
   // Reads the preset at `path` over the main window's settings and controls and this panel.
   // False with the reason in *error (nothing changed then).
@@ -72,4 +74,7 @@ class SettingsPanel : public QWidget {
 
   CStamperDlg& dlg_;
   bool showing_ = false;  // ShowSettings is filling the fields: no change is taken
+  // The font's size in points as last shown or taken: the font is made again only when the
+  // field has been changed away from it, never from a field that lags behind the font dialog.
+  double shown_points_ = 0;
 };

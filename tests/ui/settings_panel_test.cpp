@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <cstring>
 #include <fstream>
 
 #include "engine/preset_file.h"
@@ -85,6 +86,17 @@ TEST_F(SettingsPanelTest, FieldsFillTheSettingsAndARunUsesThem) {
   EXPECT_EQ(std::string(font.lfFaceName), "隶书");
   EXPECT_EQ(s.SizePercent, 0.0);
   EXPECT_EQ(s.Quality, -1);
+
+  // A font chosen in the font dialog meanwhile is shown, and kept when another field changes.
+  font.lfHeight = -20;
+  std::strcpy(font.lfFaceName, "黑体");
+  dlg_->Settings.TextFont = gdi::CreateFontIndirect(font);
+  panel.OutlineWidth->setValue(1);  // before the panel has seen the new font
+  gdi::GetObject(s.TextFont, sizeof(font), &font);
+  EXPECT_EQ(font.lfHeight, -20);
+  EXPECT_EQ(std::string(font.lfFaceName), "黑体");
+  preview.Refresh();
+  EXPECT_EQ(panel.Size->value(), 15.0);
 
   // A pattern the engine refuses is not taken, and the panel says why.
   panel.NamePattern->setText("{stem}/{bad}");
