@@ -486,4 +486,45 @@ TEST_F(PreviewTest, TakesInputWhileTheMainWindowRunsModally) {
   EXPECT_EQ(second, "Text_b.png — 160 × 120 像素（显示 100%）");
 }
 
+// The windows' preview windows (at most one is expected).
+std::vector<PreviewWindow*> PreviewsOf(CStamperDlg& dlg) {
+  std::vector<PreviewWindow*> previews;
+  for (QWidget* child : dlg.GetSafeHwnd()->findChildren<QWidget*>())
+    if (auto* preview = dynamic_cast<PreviewWindow*>(child)) previews.push_back(preview);
+  return previews;
+}
+
+TEST_F(PreviewTest, OpensFromTheSystemMenuAndF5) {
+  CStamperDlg& dlg = OpenWindow();
+  CMenu* menu = dlg.GetSystemMenu(FALSE);
+  ASSERT_NE(menu, nullptr);
+  const int count = menu->GetMenuItemCount();
+  ASSERT_GE(count, 4);
+  // Its own group just before the About entry's, which stays last.
+  EXPECT_EQ(menu->Items()[count - 4].flags & MF_SEPARATOR, MF_SEPARATOR);
+  EXPECT_EQ(menu->GetMenuItemID(count - 3), IDM_PREVIEW);
+  EXPECT_EQ(menu->GetMenuString(count - 3), "预览效果(&P)...");
+  EXPECT_EQ(menu->GetMenuItemID(count - 1), IDM_ABOUTBOX);
+  EXPECT_TRUE(PreviewsOf(dlg).empty());
+
+  // F5 as the desktop delivers it to the main window.
+  dlg.GetSafeHwnd()->activateWindow();
+  QCoreApplication::processEvents();
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+        dlg.GetSafeHwnd()->windowHandle(), type, Qt::Key_F5, Qt::NoModifier);
+  ASSERT_EQ(PreviewsOf(dlg).size(), 1u);
+  PreviewWindow* preview = PreviewsOf(dlg).front();
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_EQ(preview->windowTitle().toStdString(), "预览");
+  EXPECT_FALSE(preview->isModal());
+
+  // Closed and opened again from the menu: the same window, shown again.
+  preview->close();
+  dlg.OnSysCommand(IDM_PREVIEW | 0x3, 0);
+  ASSERT_EQ(PreviewsOf(dlg).size(), 1u);
+  EXPECT_EQ(PreviewsOf(dlg).front(), preview);
+  EXPECT_TRUE(preview->isVisible());
+}
+
 }  // namespace
