@@ -80,6 +80,27 @@ QImage ViewOf(const PremultipliedPicture& pixels) {
                 static_cast<qsizetype>(pixels.Width) * 4, QImage::Format_ARGB32_Premultiplied);
 }
 
+// `source` (decoded from `path` unless it holds the picture already) reduced to `width` ×
+// `height` and written as a PNG file at `copy`, replacing it. False when it cannot be.
+bool WriteReducedCopy(const std::string& path, CRasterImage* source, int width, int height,
+                      const std::string& copy) {
+  if (!source->GetBitmapHandle() && source->Load(path.c_str()) < 0) return false;
+  PremultipliedPicture pixels;
+  const bool has_alpha = source->HasAlpha();
+  const bool taken = PremultipliedOf(*source, &pixels);
+  source->Destroy();
+  if (!taken) return false;
+  if (pixels.Width != width || pixels.Height != height) {
+    PremultipliedPicture reduced;
+    if (!ResamplePicture(pixels, width, height, &reduced)) return false;
+    pixels = std::move(reduced);
+  }
+  QImage picture = ViewOf(pixels);
+  if (!has_alpha) picture = picture.convertToFormat(QImage::Format_RGB32);
+  // Written with little compression: it is read at once, by the renderer alone.
+  return !picture.isNull() && picture.save(QString::fromStdString(copy), "PNG", 90);
+}
+
 }  // namespace
 
 QImage ImageOf(const CRasterImage& image) {
@@ -130,7 +151,8 @@ PreviewResult RenderPreview(const PreviewJob& job) {
   }
   const std::filesystem::path scratch(job.ScratchFolder);
   const std::filesystem::path in = scratch / "in", out = scratch / "out";
-  EmptyFolder(in);
+  std::error_code ignored;
+  std::filesystem::create_directories(in, ignored);
   EmptyFolder(out);
 
   // The same check a run makes first, with its message; the target is the preview's own.
@@ -145,12 +167,25 @@ PreviewResult RenderPreview(const PreviewJob& job) {
     return result;
   }
 
-  // The picture: the one given, else the first that opens from Index on.
+  // The picture: the one given, else the first that opens from Index on. The picture of the
+  // last drawing is known to open while its file is unchanged.
+  PreviewCache own_cache;
+  PreviewCache& cache = job.Cache != nullptr ? *job.Cache : own_cache;
   CRasterImage source;
+  const auto opens = [&](const std::string& path) {
+    std::error_code failed;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, failed);
+    const auto modified = std::filesystem::last_write_time(path, failed);
+    if (!failed && path == cache.Path && bytes == cache.Bytes && modified == cache.Modified) return true;
+    source.Destroy();
+    if (source.Load(path.c_str()) < 0) return false;
+    cache = PreviewCache{path, bytes, modified, source.GetWidth(), source.GetHeight(), 0, 0};
+    return true;
+  };
   if (!job.PicturePath.empty()) {
     result.PicturePath = job.PicturePath;
     result.Index = job.Index;  // the folder's steps go on from where they were
-    if (source.Load(job.PicturePath.c_str()) < 0) {
+    if (!opens(job.PicturePath)) {
       result.Message = shell::FormatText(kPreviewUnreadable.Get(), job.PicturePath.c_str());
       return result;
     }
@@ -164,8 +199,7 @@ PreviewResult RenderPreview(const PreviewJob& job) {
     for (int tried = 0; tried < count && !found; ++tried) {
       const int index = (((job.Index + tried * (job.Step < 0 ? -1 : 1)) % count) + count) % count;
       const std::string path = checked.SourceFolder + "/" + files[static_cast<std::size_t>(index)].name;
-      source.Destroy();
-      if (source.Load(path.c_str()) >= 0) {
+      if (opens(path)) {
         result.PicturePath = path;
         result.Index = index;
         found = true;
@@ -176,8 +210,8 @@ PreviewResult RenderPreview(const PreviewJob& job) {
       return result;
     }
   }
-  result.Width = source.GetWidth();
-  result.Height = source.GetHeight();
+  result.Width = cache.Width;
+  result.Height = cache.Height;
 
   // The name its copy gets, as a run would plan it.
   const std::string name = std::filesystem::path(result.PicturePath).filename().string();
@@ -206,30 +240,18 @@ PreviewResult RenderPreview(const PreviewJob& job) {
   const int width = std::max(1, static_cast<int>(std::lround(result.Width * scale)));
   const int height = std::max(1, static_cast<int>(std::lround(result.Height * scale)));
   if (scale != 1.0) scale = static_cast<double>(width) / result.Width;
-  PremultipliedPicture pixels;
-  const bool has_alpha = source.HasAlpha();
-  if (!PremultipliedOf(source, &pixels)) {
-    result.Message = kPreviewFailed.Get();
-    return result;
-  }
-  source.Destroy();
-  if (scale != 1.0) {
-    PremultipliedPicture reduced;
-    if (!ResamplePicture(pixels, width, height, &reduced)) {
+  const std::string reduced_name = "preview.png";
+  if (cache.ReducedWidth != width || cache.ReducedHeight != height ||
+      !std::filesystem::exists(in / reduced_name)) {
+    if (!WriteReducedCopy(result.PicturePath, &source, width, height, (in / reduced_name).string())) {
+      cache.ReducedWidth = cache.ReducedHeight = 0;
       result.Message = kPreviewFailed.Get();
       return result;
     }
-    pixels = std::move(reduced);
+    cache.ReducedWidth = width;
+    cache.ReducedHeight = height;
   }
-  QImage picture = ViewOf(pixels);
-  if (!has_alpha) picture = picture.convertToFormat(QImage::Format_RGB32);
-  const std::string reduced_name = "preview.png";
-  // Written with little compression: it is read once, at once.
-  if (picture.isNull() || !picture.save(QString::fromStdString((in / reduced_name).string()), "PNG", 90)) {
-    result.Message = kPreviewFailed.Get();
-    return result;
-  }
-  pixels = PremultipliedPicture();
+  source.Destroy();
 
   // The settings in proportion, the batch settings as a plain copy would be written.
   int overlay_width = 0;

@@ -5,9 +5,22 @@
 
 #include <QImage>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "engine/stamp_settings.h"
+
+// What one drawing leaves for the next, so that a change of the settings alone does not decode
+// and reduce the same picture again: the picture last decoded, and the reduced copy last written
+// to the scratch folder. Owned by whoever draws one preview after the other (one thread).
+struct PreviewCache {
+  std::string Path;                          // the picture, "" for none
+  std::uintmax_t Bytes = 0;                  // its file's size and time, as it was decoded
+  std::filesystem::file_time_type Modified;
+  int Width = 0, Height = 0;                 // its size upright
+  int ReducedWidth = 0, ReducedHeight = 0;   // the reduced copy in the scratch folder; 0: none
+};
 
 struct PreviewJob {
   StampSettings Settings;         // the settings as the windows show them
@@ -19,6 +32,7 @@ struct PreviewJob {
   int MaxWidth = 720;
   int MaxHeight = 540;
   std::string ScratchFolder;      // an existing folder the preview may fill and empty; "": none
+  PreviewCache* Cache = nullptr;  // kept between drawings into the same scratch folder; may be null
 };
 
 struct PreviewResult {

@@ -36,6 +36,7 @@ void PreviewWorker::Loop() {
       pending_.reset();
       number = asked_;
     }
+    job.Cache = &cache_;
     if (BeforeRender) BeforeRender();
     PreviewResult result = RenderPreview(job);
     done_(std::move(result), number);

@@ -34,5 +34,6 @@ class PreviewWorker {
   std::optional<PreviewJob> pending_;
   int asked_ = 0;
   bool stop_ = false;
+  PreviewCache cache_;  // the worker thread's own
   std::thread thread_;
 };

@@ -527,4 +527,37 @@ TEST_F(PreviewTest, OpensFromTheSystemMenuAndF5) {
   EXPECT_TRUE(preview->isVisible());
 }
 
+// The picture decoded and reduced for one drawing serves the next while its file is unchanged;
+// a file replaced in between is decoded again.
+TEST_F(PreviewTest, ADrawingAfterTheFileChangedDecodesItAgain) {
+  const std::string source = root_ + "/source", scratch = root_ + "/scratch";
+  std::filesystem::create_directories(source);
+  std::filesystem::create_directories(scratch);
+  ASSERT_TRUE(WritePicture(source + "/a.png", 640, 480));
+  PreviewCache cache;
+  PreviewJob job;
+  job.Settings.SourceFolder = source;
+  job.Settings.OverlayText = "Pictora";
+  job.ScratchFolder = scratch;
+  job.Cache = &cache;
+  job.MaxWidth = 320;
+  job.MaxHeight = 320;
+  const PreviewResult first = RenderPreview(job);
+  ASSERT_EQ(first.Message, "");
+  EXPECT_EQ(first.Width, 640);
+  job.Settings.Transparency = 0;  // only the settings change: the reduced copy is reused
+  const PreviewResult second = RenderPreview(job);
+  ASSERT_EQ(second.Message, "");
+  EXPECT_EQ(second.Picture.size(), first.Picture.size());
+  EXPECT_GT(ChangedPixels(first.Picture, second.Picture), 50);
+  ASSERT_TRUE(WritePicture(source + "/a.png", 300, 500, QColor(200, 30, 30)));
+  const PreviewResult third = RenderPreview(job);
+  ASSERT_EQ(third.Message, "");
+  EXPECT_EQ(third.Width, 300);
+  EXPECT_EQ(third.Height, 500);
+  const QImage plain = ReducedImage(LoadedPicture(source + "/a.png"), third.Picture.width(), third.Picture.height());
+  EXPECT_LT(ChangedPixels(plain, third.Picture), third.Picture.width() * third.Picture.height() / 4)
+      << "the new picture under the stamp";
+}
+
 }  // namespace
