@@ -173,7 +173,7 @@ void PreviewWindow::Open() {
 }
 
 void PreviewWindow::Soon() {
-  if (isVisible() || asked_ > 0) soon_->start();
+  if (isVisible()) soon_->start();
 }
 
 void PreviewWindow::Refresh() {
