@@ -53,7 +53,7 @@ class PreviewWindow : public QWidget {
   // Called on the window's thread after each preview has been shown.
   std::function<void()> OnShown;
   // Called on the worker thread before each drawing begins (tests hold one back with it).
-  void SetBeforeRender(std::function<void()> hook) { worker_->BeforeRender = std::move(hook); }
+  void SetBeforeRender(std::function<void()> hook) { worker_->SetBeforeRender(std::move(hook)); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -13,6 +13,11 @@ PreviewWorker::~PreviewWorker() {
   thread_.join();
 }
 
+void PreviewWorker::SetBeforeRender(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  before_render_ = std::move(hook);
+}
+
 int PreviewWorker::Ask(PreviewJob job) {
   int number = 0;
   {
@@ -28,6 +33,7 @@ void PreviewWorker::Loop() {
   for (;;) {
     PreviewJob job;
     int number = 0;
+    std::function<void()> before_render;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return stop_ || pending_.has_value(); });
@@ -35,9 +41,10 @@ void PreviewWorker::Loop() {
       job = std::move(*pending_);
       pending_.reset();
       number = asked_;
+      before_render = before_render_;
     }
     job.Cache = &cache_;
-    if (BeforeRender) BeforeRender();
+    if (before_render) before_render();
     PreviewResult result = RenderPreview(job);
     done_(std::move(result), number);
   }

@@ -22,13 +22,15 @@ class PreviewWorker {
   // Asks for `job`, replacing an ask not yet begun; returns the ask's number (1, 2, ...).
   int Ask(PreviewJob job);
 
-  // Called on the worker thread before each drawing (tests hold a drawing back with it).
-  std::function<void()> BeforeRender;
+  // What the worker thread calls before each drawing it begins from now on (tests hold a
+  // drawing back with it); null for nothing.
+  void SetBeforeRender(std::function<void()> hook);
 
  private:
   void Loop();
 
   std::function<void(PreviewResult, int)> done_;
+  std::function<void()> before_render_;  // guarded by mutex_; copied for each drawing
   std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<PreviewJob> pending_;

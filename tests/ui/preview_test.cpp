@@ -218,7 +218,6 @@ TEST_F(PreviewTest, MainWindowTakesInputWhileThePreviewDraws) {
   static_cast<CSliderCtrl*>(dlg_->GetDlgItem(IDC_TRANSPARENCY))->SetPos(30);
   EXPECT_TRUE(preview.IsRendering()) << "the drawing was held back all along";
 
-  preview.SetBeforeRender(nullptr);
   open_gate();
   Shown(preview);
   // The preview shows what was typed meanwhile.
