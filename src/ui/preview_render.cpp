@@ -173,13 +173,15 @@ PreviewResult RenderPreview(const PreviewJob& job) {
   PreviewCache& cache = job.Cache != nullptr ? *job.Cache : own_cache;
   CRasterImage source;
   const auto opens = [&](const std::string& path) {
-    std::error_code failed;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, failed);
-    const auto modified = std::filesystem::last_write_time(path, failed);
+    std::error_code no_size, no_time;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, no_size);
+    const auto modified = std::filesystem::last_write_time(path, no_time);
+    const bool failed = no_size || no_time;
     if (!failed && path == cache.Path && bytes == cache.Bytes && modified == cache.Modified) return true;
     source.Destroy();
     if (source.Load(path.c_str()) < 0) return false;
-    cache = PreviewCache{path, bytes, modified, source.GetWidth(), source.GetHeight(), 0, 0};
+    // A file that cannot be looked at is decoded again next time.
+    cache = PreviewCache{failed ? std::string() : path, bytes, modified, source.GetWidth(), source.GetHeight(), 0, 0};
     return true;
   };
   if (!job.PicturePath.empty()) {
