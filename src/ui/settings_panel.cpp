@@ -219,7 +219,11 @@ SettingsPanel::SettingsPanel(CStamperDlg& dlg, QWidget* parent) : QWidget(parent
     connect(field, &QSpinBox::valueChanged, this, take);
   for (QLineEdit* field : {OutlineColor, ShadowColor, NamePattern}) connect(field, &QLineEdit::textChanged, this, take);
   for (QCheckBox* box : {Shadow, Lossless, Recursive}) connect(box, &QCheckBox::toggled, this, take);
-  for (QComboBox* box : {Format, Existing, Metadata}) connect(box, &QComboBox::currentIndexChanged, this, take);
+  connect(Format, &QComboBox::currentIndexChanged, this, [this, take] {
+    if (!showing_) ShowUnits();
+    take();
+  });
+  for (QComboBox* box : {Existing, Metadata}) connect(box, &QComboBox::currentIndexChanged, this, take);
   connect(LoadButton, &QPushButton::clicked, this, [this] { AskLoad(); });
   connect(SaveButton, &QPushButton::clicked, this, [this] { AskSave(); });
 }
@@ -231,6 +235,9 @@ void SettingsPanel::ShowUnits() {
   const bool margin_percent = MarginUnit->currentIndex() == 1;
   Margin->setDecimals(margin_percent ? 1 : 0);
   Margin->setRange(margin_percent ? 0.1 : 0.0, margin_percent ? 50.0 : 100000.0);
+  const OutputFormat format = kFormats[std::max(0, Format->currentIndex())];
+  Quality->setEnabled(FormatTakesQuality(format));
+  Lossless->setEnabled(FormatHasLosslessMode(format));
 }
 
 void SettingsPanel::ShowSettings(const StampSettings& s) {
@@ -250,6 +257,7 @@ void SettingsPanel::ShowSettings(const StampSettings& s) {
   ShadowColor->setText(HexOf(s.ShadowColor));
   for (int i = 0; i < static_cast<int>(std::size(kFormats)); ++i)
     if (kFormats[i] == s.Format) Format->setCurrentIndex(i);
+  ShowUnits();
   Quality->setValue(s.Quality < 0 ? 0 : s.Quality);
   Lossless->setChecked(s.Lossless);
   NamePattern->setText(QString::fromStdString(s.NamePattern));

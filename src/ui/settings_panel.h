@@ -69,7 +69,8 @@ class SettingsPanel : public QWidget {
   void TakeFields();
   void AskLoad();
   void AskSave();
-  // Ranges and decimals of the size and margin for their units.
+  // Ranges and decimals of the size and margin for their units; the quality and lossless
+  // fields enabled where the format has them.
   void ShowUnits();
 
   CStamperDlg& dlg_;

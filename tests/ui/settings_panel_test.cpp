@@ -76,6 +76,19 @@ TEST_F(SettingsPanelTest, FieldsFillTheSettingsAndARunUsesThem) {
   EXPECT_EQ(s.Metadata, MetadataChoice::kAll);
   EXPECT_TRUE(s.Recursive);
 
+  // Quality and lossless coding are offered where the format has them.
+  struct FormatCase {
+    const char* name;
+    bool quality, lossless;
+  };
+  constexpr FormatCase kFormatFields[] = {{"jpeg", true, false}, {"png", false, false}, {"webp", true, true}};
+  for (const FormatCase& c : kFormatFields) {
+    SCOPED_TRACE(c.name);
+    panel.Format->setCurrentText(c.name);
+    EXPECT_EQ(panel.Quality->isEnabled(), c.quality);
+    EXPECT_EQ(panel.Lossless->isEnabled(), c.lossless);
+  }
+
   // Points are the font's own size; "default" quality is the encoder's own.
   panel.SizeUnit->setCurrentIndex(0);
   panel.Size->setValue(60);
