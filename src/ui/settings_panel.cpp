@@ -164,7 +164,6 @@ SettingsPanel::SettingsPanel(CStamperDlg& dlg, QWidget* parent) : QWidget(parent
   add_row(output_grid, kPanelFormat, Format, format_row);
 
   NamePattern = new QLineEdit(output);
-  NamePattern->setPlaceholderText(QStringLiteral("{prefix}{name}"));
   auto* name_row = new QHBoxLayout;
   name_row->addWidget(NamePattern);
   add_row(output_grid, kPanelName, NamePattern, name_row);
@@ -238,6 +237,10 @@ void SettingsPanel::ShowUnits() {
   const OutputFormat format = kFormats[std::max(0, Format->currentIndex())];
   Quality->setEnabled(FormatTakesQuality(format));
   Lossless->setEnabled(FormatHasLosslessMode(format));
+  // The pattern a run takes when none is given.
+  StampSettings unnamed;
+  unnamed.Format = format;
+  NamePattern->setPlaceholderText(QString::fromStdString(EffectiveNamePattern(unnamed)));
 }
 
 void SettingsPanel::ShowSettings(const StampSettings& s) {

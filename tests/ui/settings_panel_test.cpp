@@ -56,6 +56,7 @@ TEST_F(SettingsPanelTest, FieldsFillTheSettingsAndARunUsesThem) {
   EXPECT_EQ(PresetText(dlg_->Settings), PresetText(defaults));
   EXPECT_EQ(panel.Size->value(), 36.0);
   EXPECT_EQ(panel.Margin->value(), 20.0);
+  EXPECT_EQ(panel.NamePattern->placeholderText().toStdString(), "{prefix}{name}");
 
   FillPanel(panel);
   const StampSettings& s = dlg_->Settings;
@@ -87,6 +88,7 @@ TEST_F(SettingsPanelTest, FieldsFillTheSettingsAndARunUsesThem) {
     panel.Format->setCurrentText(c.name);
     EXPECT_EQ(panel.Quality->isEnabled(), c.quality);
     EXPECT_EQ(panel.Lossless->isEnabled(), c.lossless);
+    EXPECT_EQ(panel.NamePattern->placeholderText().toStdString(), "{prefix}{stem}.{ext}");
   }
 
   // Points are the font's own size; "default" quality is the encoder's own.
