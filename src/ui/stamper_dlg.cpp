@@ -1,11 +1,16 @@
 #include "ui/stamper_dlg.h"
 
+#include <QKeySequence>
+#include <QShortcut>
+
 #include <cstdio>
 
 #include "engine/run_stamping.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/single_instance.h"
 #include "ui/about_dlg.h"
+#include "ui/preview_texts.h"
+#include "ui/preview_window.h"
 #include "ui/square_grid.h"
 #include "ui/raise_server.h"
 #include "ui/resource_ids.h"
@@ -57,7 +62,7 @@ CStamperDlg::CStamperDlg(CWnd* pParent)
   MapCommand(IDOK, &CStamperDlg::OnExit);
 }
 
-CStamperDlg::~CStamperDlg() = default;
+CStamperDlg::~CStamperDlg() { delete preview_.data(); }
 
 void CStamperDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -80,15 +85,21 @@ BOOL CStamperDlg::OnInitDialog() {
   // 1. Fill the controls from the settings.
   CDialog::OnInitDialog();
 
-  // 2. The About entry at the end of the system menu.
+  // 2. The About entry at the end of the system menu, the preview's entry before it.
   if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
     std::string about;
     framework::LoadStringResource(IDS_ABOUTBOX, &about);
+    pSysMenu->AppendMenu(MF_SEPARATOR);
+    pSysMenu->AppendMenu(MF_STRING, IDM_PREVIEW, kPreviewMenuEntry.Get());
     if (!about.empty()) {
       pSysMenu->AppendMenu(MF_SEPARATOR);
       pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
     }
   }
+
+  // F5 opens the preview too.
+  auto* preview_key = new QShortcut(QKeySequence(Qt::Key_F5), GetSafeHwnd());
+  QObject::connect(preview_key, &QShortcut::activated, preview_key, [this] { OnPreview(); });
 
   // 3. The window's icons, big and small.
   SetIcon(m_hIcon, TRUE);
@@ -161,6 +172,8 @@ void CStamperDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg dlgAbout;
     dlgAbout.DoModal();
+  } else if ((nID & 0xFFF0) == IDM_PREVIEW) {
+    OnPreview();
   } else {
     // Move, minimise, close and the other system commands as usual.
     Default();
@@ -192,6 +205,7 @@ void CStamperDlg::OnPaint() {
 HICON CStamperDlg::OnQueryDragIcon() { return m_hIcon; }
 
 void CStamperDlg::OnDestroy() {
+  delete preview_.data();
   CDialog::OnDestroy();
   RemoveProp(kInstanceMarker);
   // A second start from now on finds nobody serving and runs as a first instance.
@@ -219,4 +233,10 @@ void CStamperDlg::RaiseFromSecondStart() {
   if (IsIconic()) ShowWindow(SW_RESTORE);
   SetForegroundWindow();
   if (OnRaised) OnRaised();
+}
+
+PreviewWindow* CStamperDlg::OnPreview() {
+  if (!preview_) preview_ = new PreviewWindow(*this);
+  preview_->Open();
+  return preview_.data();
 }

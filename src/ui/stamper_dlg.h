@@ -4,6 +4,8 @@
 // shows counters, progress and messages through the StampWindow operations.
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "engine/stamp_window.h"
 #include "platform/framework/afxwin.h"
 
+class PreviewWindow;
 class RaiseServer;
 
 // The instance marker's name: the lock file and the local socket that the main window serves.
@@ -85,6 +88,10 @@ class CStamperDlg : public CDialog, public StampWindow {
   // Restores the window when minimised and brings it to the front (a second start asked).
   void RaiseFromSecondStart();
 
+  // Opens the preview window beside this one (made on first use, kept until this window goes)
+  // and returns it: the system menu's "预览效果(&P)..." and F5.
+  PreviewWindow* OnPreview();
+
  private:
   // Enables or disables, shows or hides every control of [first, last] in ascending order.
   void EnableRange(int first, int last, BOOL enable);
@@ -94,6 +101,9 @@ class CStamperDlg : public CDialog, public StampWindow {
 
   HICON m_hIcon;
   std::unique_ptr<RaiseServer> raise_server_;
+  // The preview, a window of its own parented to this one so that this window's modal loop lets
+  // it take input; deleted with this window, or before it when this window is destroyed.
+  QPointer<PreviewWindow> preview_;
   // While a run holds the thread, the window paints but takes no input; a close request that
   // the desktop sends meanwhile stops the run after the files begun, and is carried out once the
   // run has ended.
