@@ -2,6 +2,7 @@
 
 #include "platform/framework/font_dialog.h"
 #include "platform/framework/framework_texts.h"
+#include "platform/framework/qt_translations.h"
 #include "platform/framework/text.h"
 
 #include <QCheckBox>
@@ -110,6 +111,7 @@ FontChooser::FontChooser(const gdi::LOGFONT& initial, gdi::COLORREF color, bool 
   layout->addWidget(buttons);
 
   connect(color_button_, &QPushButton::clicked, this, [this] {
+    InstallQtTranslations();
     const QColor chosen = QColorDialog::getColor(ToQColor(color_), this);
     if (chosen.isValid()) SetColor(FromQColor(chosen));
   });

@@ -2,6 +2,7 @@
 
 #include "platform/framework/internals.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/qt_translations.h"
 #include "platform/framework/resources.h"
 #include "platform/shell/shell.h"
 
@@ -55,6 +56,7 @@ int AfxWinMain(int argc, char** argv) {
   std::unique_ptr<QApplication> qt_app;
   if (!QApplication::instance()) qt_app = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(app->GetAppName()));
+  framework::InstallQtTranslations();
   int code = 0;
   if (app->InitInstance()) {
     code = QApplication::exec();
