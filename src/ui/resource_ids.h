@@ -9,6 +9,8 @@ inline constexpr int IDR_MAINFRAME = 128;        // the application icon, 64x64,
 
 // The system-menu command that opens the About box (low four bits clear, below 0xF000).
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
+// The system-menu command that opens the help text, beside the About entry.
+inline constexpr unsigned IDM_HELPDOC = 0x0030;
 
 // Main window controls.
 inline constexpr int IDC_SOURCE_EDIT = 1006;

@@ -88,6 +88,8 @@ BOOL CStamperDlg::OnInitDialog() {
       pSysMenu->AppendMenu(MF_SEPARATOR);
       pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
     }
+    // The help text one step away, beside the About entry.
+    pSysMenu->AppendMenu(MF_STRING, IDM_HELPDOC, kHelpMenuText.Get());
   }
 
   // 3. The window's icons, big and small.
@@ -97,7 +99,9 @@ BOOL CStamperDlg::OnInitDialog() {
   // 4. The instance marker: the property, and the socket a second start asks to raise us.
   SetProp(kInstanceMarker, 1);
   if (!InstanceSocketPath.empty()) {
-    raise_server_ = std::make_unique<RaiseServer>([this] { RaiseFromSecondStart(); });
+    raise_server_ = std::make_unique<RaiseServer>(
+        [this] { RaiseFromSecondStart(); },
+        [this](const std::vector<std::string>& paths) { OpenStartArguments(paths); });
     raise_server_->Listen(InstanceSocketPath);
   }
 
@@ -148,6 +152,10 @@ BOOL CStamperDlg::OnInitDialog() {
   // The anchor grid stays square whatever the proportion of the dialog units.
   SquareAnchorGrid(*this, 1036, IDC_GRID_FIRST, IDC_GRID_LAST);
 
+  // Folders and pictures dragged from the desktop fill the edits; the start's own paths show.
+  for (const int id : {IDC_SOURCE_EDIT, IDC_TARGET_EDIT, IDC_OVERLAY_IMAGE}) GetDlgItem(id)->DragAcceptFiles(TRUE);
+  if (!StartArguments.empty()) OpenStartArguments(StartArguments);
+
   // 11. The focus goes to the first tab stop, the source folder edit.
   return TRUE;
 }
@@ -161,6 +169,8 @@ void CStamperDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg dlgAbout;
     dlgAbout.DoModal();
+  } else if ((nID & 0xFFF0) == IDM_HELPDOC) {
+    CAboutDlg::OpenHelpDocument();
   } else {
     // Move, minimise, close and the other system commands as usual.
     Default();

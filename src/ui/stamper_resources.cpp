@@ -123,7 +123,7 @@ const DialogTemplate& AboutDialogTemplate() {
 }
 
 std::vector<shell::UiText> UiTexts() {
-  return {kAboutMenuText, kSourceTitle, kTargetTitle, kFilterFailedText, kOpaqueLabel, kInvisibleLabel};
+  return {kAboutMenuText, kHelpMenuText, kSourceTitle, kTargetTitle, kFilterFailedText, kOpaqueLabel, kInvisibleLabel};
 }
 
 HICON LoadApplicationIcon() {
