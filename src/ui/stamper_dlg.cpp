@@ -80,16 +80,14 @@ BOOL CStamperDlg::OnInitDialog() {
   // 1. Fill the controls from the settings.
   CDialog::OnInitDialog();
 
-  // 2. The About entry at the end of the system menu.
+  // 2. The About entry at the end of the system menu, after a separator and the entry that
+  // opens the help text (one step away, beside About).
   if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
     std::string about;
     framework::LoadStringResource(IDS_ABOUTBOX, &about);
-    if (!about.empty()) {
-      pSysMenu->AppendMenu(MF_SEPARATOR);
-      pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
-    }
-    // The help text one step away, beside the About entry.
+    pSysMenu->AppendMenu(MF_SEPARATOR);
     pSysMenu->AppendMenu(MF_STRING, IDM_HELPDOC, kHelpMenuText.Get());
+    if (!about.empty()) pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
   }
 
   // 3. The window's icons, big and small.

@@ -16,6 +16,7 @@ namespace framework {
 namespace {
 
 constexpr char kDropFilterName[] = "framework.dropFiles";
+constexpr char kWindowDropFilterName[] = "framework.dropFilesOnWindow";
 
 // The local files a drag carries, as absolute narrow paths; empty when it carries anything else.
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
@@ -29,46 +30,69 @@ std::vector<std::string> DroppedFiles(const QMimeData* data) {
   return files;
 }
 
-// Watches one widget: takes drags of local files, refuses the rest, and hands a drop to the
-// window's view. Installed as an event filter, so that it acts before the widget's own handling
-// (an edit would insert the URLs as text) and also while the widget is disabled.
+// Answers one drag event for `wnd` (null: nobody here takes drops): takes drags of local files,
+// refuses the rest, and hands a drop to the window's view.
+void AnswerDrag(QEvent* event, CWnd* wnd) {
+  auto* drag = static_cast<QDropEvent*>(event);
+  const std::vector<std::string> files = wnd ? DroppedFiles(drag->mimeData()) : std::vector<std::string>();
+  if (files.empty()) {
+    drag->ignore();
+    return;
+  }
+  drag->setDropAction(Qt::CopyAction);
+  drag->accept();
+  if (event->type() == QEvent::Drop) WndInternals::RouteDropFiles(*wnd, files);
+}
+
+bool IsDragEvent(const QEvent* event) {
+  return event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop;
+}
+
+// Watches one widget that takes drops: answers the drags over it before the widget's own handling
+// (an edit would insert the URLs as text). Qt delivers no drag to a disabled widget, so while it
+// is disabled it gives up taking drops and the window's filter below answers for it.
 class DropFilter : public QObject {
  public:
-  DropFilter(CWnd* wnd, QObject* parent) : QObject(parent), wnd_(wnd) { setObjectName(kDropFilterName); }
+  DropFilter(CWnd* wnd, QWidget* widget) : QObject(widget), wnd_(wnd) { setObjectName(kDropFilterName); }
+  CWnd* wnd() const { return wnd_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::DragEnter:
-      case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (DroppedFiles(drag->mimeData()).empty()) {
-          drag->ignore();
-        } else {
-          drag->setDropAction(Qt::CopyAction);
-          drag->accept();
-        }
-        return true;
-      }
-      case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const std::vector<std::string> files = DroppedFiles(drop->mimeData());
-        if (files.empty()) {
-          drop->ignore();
-          return true;
-        }
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        WndInternals::RouteDropFiles(*wnd_, files);
-        return true;
-      }
-      default:
-        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::EnabledChange) {
+      auto* widget = static_cast<QWidget*>(watched);
+      widget->setAcceptDrops(widget->isEnabled());
+    } else if (IsDragEvent(event)) {
+      AnswerDrag(event, wnd_);
+      return true;
     }
+    return QObject::eventFilter(watched, event);
   }
 
  private:
   CWnd* wnd_;
+};
+
+// The control under `position` (in `window`'s coordinates) that takes drops, or null.
+CWnd* DropTargetAt(QWidget* window, const QPoint& position) {
+  for (QWidget* widget = window->childAt(position); widget && widget != window; widget = widget->parentWidget()) {
+    if (auto* filter = widget->findChild<DropFilter*>(kDropFilterName, Qt::FindDirectChildrenOnly)) return filter->wnd();
+  }
+  return nullptr;
+}
+
+// Watches a window whose controls take drops: a drag over a disabled one reaches the window, and
+// is answered here for the control under it.
+class WindowDropFilter : public QObject {
+ public:
+  explicit WindowDropFilter(QWidget* window) : QObject(window) { setObjectName(kWindowDropFilterName); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!IsDragEvent(event)) return QObject::eventFilter(watched, event);
+    auto* drag = static_cast<QDropEvent*>(event);
+    AnswerDrag(event, DropTargetAt(static_cast<QWidget*>(watched), drag->position().toPoint()));
+    return true;
+  }
 };
 
 }  // namespace
@@ -84,13 +108,20 @@ void WndInternals::RouteDropFiles(CWnd& wnd, const std::vector<std::string>& fil
 void CWnd::DragAcceptFiles(BOOL bAccept) {
   QWidget* widget = GetSafeHwnd();
   if (!widget) return;
-  auto* existing = widget->findChild<QObject*>(framework::kDropFilterName, Qt::FindDirectChildrenOnly);
-  if (bAccept) {
-    if (!existing) widget->installEventFilter(new framework::DropFilter(this, widget));
-  } else if (existing) {
+  auto* existing = widget->findChild<framework::DropFilter*>(framework::kDropFilterName, Qt::FindDirectChildrenOnly);
+  if (!bAccept) {
     delete existing;  // an event filter takes itself out when it goes
+    widget->setAcceptDrops(false);
+    return;
   }
-  widget->setAcceptDrops(bAccept != FALSE);
+  if (!existing) widget->installEventFilter(new framework::DropFilter(this, widget));
+  widget->setAcceptDrops(widget->isEnabled());
+  // The window answers for its controls while they are disabled.
+  QWidget* window = widget->window();
+  if (window != widget && !window->findChild<QObject*>(framework::kWindowDropFilterName, Qt::FindDirectChildrenOnly)) {
+    window->installEventFilter(new framework::WindowDropFilter(window));
+    window->setAcceptDrops(true);
+  }
 }
 
 void CWnd::OnDropFiles(int, const std::vector<std::string>&) {}
