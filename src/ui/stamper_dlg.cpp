@@ -151,7 +151,8 @@ BOOL CStamperDlg::OnInitDialog() {
   SquareAnchorGrid(*this, 1036, IDC_GRID_FIRST, IDC_GRID_LAST);
 
   // Folders and pictures dragged from the desktop fill the edits; the start's own paths show.
-  for (const int id : {IDC_SOURCE_EDIT, IDC_TARGET_EDIT, IDC_OVERLAY_IMAGE}) GetDlgItem(id)->DragAcceptFiles(TRUE);
+  for (const int id : {IDC_SOURCE_EDIT, IDC_TARGET_EDIT, IDC_OVERLAY_IMAGE})
+    GetDlgItem(id)->DragAcceptFiles(TRUE);
   if (!StartArguments.empty()) OpenStartArguments(StartArguments);
 
   // 11. The focus goes to the first tab stop, the source folder edit.

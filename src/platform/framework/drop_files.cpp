@@ -45,7 +45,8 @@ void AnswerDrag(QEvent* event, CWnd* wnd) {
 }
 
 bool IsDragEvent(const QEvent* event) {
-  return event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop;
+  const QEvent::Type type = event->type();
+  return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
 }
 
 // Watches one widget that takes drops: answers the drags over it before the widget's own handling
@@ -74,8 +75,10 @@ class DropFilter : public QObject {
 
 // The control under `position` (in `window`'s coordinates) that takes drops, or null.
 CWnd* DropTargetAt(QWidget* window, const QPoint& position) {
-  for (QWidget* widget = window->childAt(position); widget && widget != window; widget = widget->parentWidget()) {
-    if (auto* filter = widget->findChild<DropFilter*>(kDropFilterName, Qt::FindDirectChildrenOnly)) return filter->wnd();
+  for (QWidget* widget = window->childAt(position); widget && widget != window;
+       widget = widget->parentWidget()) {
+    if (auto* filter = widget->findChild<DropFilter*>(kDropFilterName, Qt::FindDirectChildrenOnly))
+      return filter->wnd();
   }
   return nullptr;
 }
@@ -108,7 +111,8 @@ void WndInternals::RouteDropFiles(CWnd& wnd, const std::vector<std::string>& fil
 void CWnd::DragAcceptFiles(BOOL bAccept) {
   QWidget* widget = GetSafeHwnd();
   if (!widget) return;
-  auto* existing = widget->findChild<framework::DropFilter*>(framework::kDropFilterName, Qt::FindDirectChildrenOnly);
+  auto* existing =
+      widget->findChild<framework::DropFilter*>(framework::kDropFilterName, Qt::FindDirectChildrenOnly);
   if (!bAccept) {
     delete existing;  // an event filter takes itself out when it goes
     widget->setAcceptDrops(false);
@@ -118,7 +122,8 @@ void CWnd::DragAcceptFiles(BOOL bAccept) {
   widget->setAcceptDrops(widget->isEnabled());
   // The window answers for its controls while they are disabled.
   QWidget* window = widget->window();
-  if (window != widget && !window->findChild<QObject*>(framework::kWindowDropFilterName, Qt::FindDirectChildrenOnly)) {
+  if (window != widget &&
+      !window->findChild<QObject*>(framework::kWindowDropFilterName, Qt::FindDirectChildrenOnly)) {
     window->installEventFilter(new framework::WindowDropFilter(window));
     window->setAcceptDrops(true);
   }

@@ -183,7 +183,8 @@ void FontChooser::UpdatePreview() {
     shown = shown.scaled(kShownWidth, kShownHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   preview_->setPixmap(shown);
   preview_->setMinimumSize(std::max(220, shown.width()), std::max(80, shown.height()));
-  sample_face_->setText(QString::fromUtf8(shell::FormatText(kSampleFace.Get(), drawn.family.c_str()).c_str()));
+  const std::string face = shell::FormatText(kSampleFace.Get(), drawn.family.c_str());
+  sample_face_->setText(QString::fromUtf8(face.c_str()));
   if (isVisible()) adjustSize();
 }
 
