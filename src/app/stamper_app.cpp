@@ -20,7 +20,7 @@ std::vector<std::string> CStamperApp::AbsoluteStartArguments() const {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(argument, error);
     paths.push_back(error ? argument : absolute.lexically_normal().string());
-    // "folder/" normalises to "folder/": the edits show it as typed, without the separator.
+    // A trailing separator ("photos/") is left off, as the folder choosers give folders.
     while (paths.back().size() > 1 && paths.back().back() == '/') paths.back().pop_back();
   }
   return paths;

@@ -21,14 +21,13 @@ class CStamperApp : public CWinApp {
   ~CStamperApp() override;
 
   // Takes the instance lock "brivolt". When another instance holds it, hands that instance's
-  // window the start arguments (`pictora FOLDER [TARGET]`, made absolute), asks it to restore and
-  // raise itself and ends silently, waiting up to RaiseWaitMs for a
-  // holder that is still making its window; when nobody answers by then (or that instance is
-  // closing) it goes on as a first instance. When no private runtime folder can be had it runs
-  // the window without the marker; only when the lock file cannot be made in that folder does
-  // it show the start-up error. Otherwise it runs CStamperDlg, showing the start arguments, until it
-  // closes. Always FALSE:
-  // the framework then ends without a message loop of its own.
+  // window the start arguments (`pictora FOLDER [TARGET]`, made absolute), asks it to restore
+  // and raise itself and ends silently, waiting up to RaiseWaitMs for a holder that is still
+  // making its window; when nobody answers by then (or that instance is closing) it goes on as a
+  // first instance. When no private runtime folder can be had it runs the window without the
+  // marker; only when the lock file cannot be made in that folder does it show the start-up
+  // error. Otherwise it runs CStamperDlg, showing the start arguments, until it closes. Always
+  // FALSE: the framework then ends without a message loop of its own.
   BOOL InitInstance() override;
 
   // The start arguments as absolute paths (relative ones taken from the current folder, which a
@@ -41,5 +40,6 @@ class CStamperApp : public CWinApp {
  private:
   // Asks the holder of `instance`'s lock to raise its window until it answers (true), the lock
   // becomes free (false, `instance` now holding it) or RaiseWaitMs have passed (false).
-  bool RaiseRunningInstance(shell::SingleInstance& instance, const std::vector<std::string>& arguments) const;
+  bool RaiseRunningInstance(shell::SingleInstance& instance,
+                            const std::vector<std::string>& arguments) const;
 };

@@ -22,7 +22,7 @@ bool IsFile(const std::string& path) { return shell::PathFileExists(path) && !sh
 }  // namespace
 
 void CStamperDlg::OnDropFiles(int nID, const std::vector<std::string>& files) {
-  if (files.empty()) return;
+  if (files.empty() || running_) return;
   if (nID == IDC_SOURCE_EDIT || nID == IDC_TARGET_EDIT) {
     const std::string folder = FolderOf(files.front());
     if (folder.empty()) return;
@@ -46,6 +46,10 @@ void CStamperDlg::OnDropFiles(int nID, const std::vector<std::string>& files) {
 }
 
 void CStamperDlg::OpenStartArguments(const std::vector<std::string>& paths) {
+  if (running_) {
+    pending_start_arguments_ = paths;
+    return;
+  }
   int folders = 0;
   for (const std::string& path : paths) {
     if (path.empty()) continue;

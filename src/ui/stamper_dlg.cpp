@@ -211,6 +211,11 @@ void CStamperDlg::OnRun() {
   running_ = true;
   RunStamping(Settings, State, *this);
   running_ = false;
+  if (!pending_start_arguments_.empty()) {
+    std::vector<std::string> paths;
+    paths.swap(pending_start_arguments_);
+    OpenStartArguments(paths);
+  }
   if (close_pending_) {
     close_pending_ = false;
     OnCancel();

@@ -96,7 +96,8 @@ class CStamperDlg : public CDialog, public StampWindow {
   // Shows the paths a start was given (`pictora FOLDER [TARGET]`, or a second start's, handed
   // over the instance socket), absolute: an existing file is the overlay picture (selecting the
   // picture overlay); anything else is the source folder, the next one the target folder (which
-  // need not exist yet: a run offers to create it). Further paths are ignored.
+  // need not exist yet: a run offers to create it). Further paths are ignored. During a run they
+  // wait for its end.
   void OpenStartArguments(const std::vector<std::string>& paths);
   // The paths OnInitDialog shows, once the controls are filled (the start's own arguments).
   std::vector<std::string> StartArguments;
@@ -115,6 +116,9 @@ class CStamperDlg : public CDialog, public StampWindow {
   // run has ended.
   bool running_ = false;
   bool close_pending_ = false;
+  // A second start's paths that came during a run: the run works on the settings, so they are
+  // shown once it has ended. Drops during a run are refused, as clicks are.
+  std::vector<std::string> pending_start_arguments_;
 };
 
 // The socket path the shell's single-instance lock names for `marker` (see
