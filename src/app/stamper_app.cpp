@@ -15,8 +15,16 @@ CStamperApp::~CStamperApp() = default;
 
 std::vector<std::string> CStamperApp::AbsoluteStartArguments() const {
   std::vector<std::string> paths;
+  bool options_end = false;
   for (const std::string& argument : StartArguments()) {
     if (argument.empty()) continue;
+    // The window takes no options: one given ("--help") is passed over rather than shown as a
+    // folder; after "--" every argument is a path.
+    if (!options_end && argument == "--") {
+      options_end = true;
+      continue;
+    }
+    if (!options_end && argument[0] == '-') continue;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(argument, error);
     paths.push_back(error ? argument : absolute.lexically_normal().string());

@@ -31,7 +31,8 @@ class CStamperApp : public CWinApp {
   BOOL InitInstance() override;
 
   // The start arguments as absolute paths (relative ones taken from the current folder, which a
-  // running instance does not share), empty ones left out.
+  // running instance does not share), empty ones and options ("-x", "--x"; all are paths after
+  // "--") left out.
   std::vector<std::string> AbsoluteStartArguments() const;
 
   // How long a second start waits for the running instance's socket, in milliseconds.

@@ -107,6 +107,8 @@ TEST_F(DropAndStartTest, StartArgumentsFillTheEditsAtStart) {
       {{"photos"}, "/photos", "", ""},
       {{"./photos/", "new/out"}, "/photos", "/new/out", ""},
       {{"photos", "logo.png", "out", "ignored"}, "/photos", "/out", "/logo.png"},
+      // Options are passed over; after "--" a name that starts with "-" is a folder.
+      {{"--help", "photos", "--", "-out"}, "/photos", "/-out", ""},
       {{}, "", "", ""},
   };
   for (const Case& c : cases) {
