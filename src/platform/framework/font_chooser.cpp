@@ -14,7 +14,10 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -166,8 +169,14 @@ gdi::LOGFONT FontChooser::Result() const {
 void FontChooser::SetColor(gdi::COLORREF color) {
   color_ = color;
   const QColor c = ToQColor(color);
-  color_button_->setStyleSheet(
-      QStringLiteral("QPushButton { border-left: 16px solid %1; padding-left: 4px; }").arg(c.name()));
+  // A swatch of the colour in a dark frame, so that white and light colours show on the button.
+  QPixmap swatch(16, 12);
+  swatch.fill(c);
+  QPainter painter(&swatch);
+  painter.setPen(QColor(0x40, 0x40, 0x40));
+  painter.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
+  painter.end();
+  color_button_->setIcon(QIcon(swatch));
   UpdatePreview();
 }
 
