@@ -18,6 +18,8 @@ packages=(
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
   # run: Qt's platform plugins, the Chinese faces the interface and the overlay text use
   qt6-qpa-plugins fonts-noto-cjk fonts-arphic-ukai fonts-dejavu-core xdg-utils
+  # Qt's own dialogs (folder, file, colour) in the interface language
+  qt6-translations-l10n
   # tests and screenshots: a virtual X server, sanitizer and fuzzer runtimes, and Qt's window-
   # system interface (a window test hands the window a close request as the desktop does)
   xvfb xauth x11-apps xdotool clang libclang-rt-14-dev qt6-base-private-dev

@@ -1,5 +1,6 @@
 // Pictora's entry: the locale's character set for narrow text, then the framework's start-up,
-// which runs the application object's InitInstance. No command line is read.
+// which runs the application object's InitInstance. The arguments, `pictora [FOLDER [TARGET]]`
+// (or a picture for the overlay), reach it as the application's start arguments.
 #include <clocale>
 #include <csignal>
 

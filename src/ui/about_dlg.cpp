@@ -28,7 +28,9 @@ CAboutDlg::~CAboutDlg() = default;
 
 void CAboutDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
 
-void CAboutDlg::OnHelpDocument() {
+void CAboutDlg::OnHelpDocument() { OpenHelpDocument(); }
+
+void CAboutDlg::OpenHelpDocument() {
   // An argument vector to the desktop's opener, never a command line; the result is not
   // examined, as a missing viewer is left to the desktop. The box does not end here.
   const std::string file = HelpFilePath();

@@ -22,6 +22,9 @@ class CAboutDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   // Button 2 (and with it Escape and the close box): opens the help text; the box stays open.
   void OnHelpDocument();
+  // Opens the help text in the viewer, as button 2 does; also the main window's system-menu
+  // entry "帮助文档(&D)". The result is not examined: a missing viewer is the desktop's to report.
+  static void OpenHelpDocument();
 
   // The help text's path for the running program: HelpFilePathFor its folder and the interface
   // language.

@@ -11,7 +11,9 @@ constexpr int kConnectTimeoutMs = 2000;
 
 }  // namespace
 
-RaiseServer::RaiseServer(std::function<void()> on_raise) : on_raise_(std::move(on_raise)) {}
+RaiseServer::RaiseServer(std::function<void()> on_raise,
+                         std::function<void(const std::vector<std::string>&)> on_open)
+    : on_raise_(std::move(on_raise)), on_open_(std::move(on_open)) {}
 
 RaiseServer::~RaiseServer() { Close(); }
 
@@ -48,19 +50,28 @@ void RaiseServer::OnNewConnection() {
 }
 
 void RaiseServer::OnReadable(QLocalSocket* socket) {
-  // Requests are single short lines; anything else is ignored, and a peer that sends more than a
-  // line without a newline is cut off rather than buffered without bound.
+  // Requests are single lines of bounded length; anything else is ignored, and a peer that sends
+  // more than the longest line without a newline is cut off rather than buffered without bound.
   while (socket->canReadLine()) {
-    const QByteArray line = socket->readLine(64);
-    if (line == kRaiseRequest && on_raise_) on_raise_();
+    const QByteArray line = socket->readLine(static_cast<qint64>(shell::kMaxRequestLine) + 1);
+    if (line == kRaiseRequest) {
+      if (on_raise_) on_raise_();
+      continue;
+    }
+    std::vector<std::string> arguments;
+    if (on_open_ && shell::ParseOpenRequestLine(std::string_view(line.constData(), line.size()), &arguments))
+      on_open_(arguments);
   }
-  if (socket->bytesAvailable() > 64) socket->abort();
+  if (socket->bytesAvailable() > static_cast<qint64>(shell::kMaxRequestLine)) socket->abort();
 }
 
-bool AskRunningInstanceToRaise(const std::string& socket_path) {
+bool AskRunningInstanceToRaise(const std::string& socket_path, const std::vector<std::string>& arguments) {
   QLocalSocket socket;
   socket.connectToServer(QString::fromLocal8Bit(socket_path.c_str()));
   if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
+  // The arguments go first, so the window shows them before it comes forward.
+  const std::string open = shell::OpenRequestLine(arguments);
+  if (!open.empty()) socket.write(open.data(), static_cast<qint64>(open.size()));
   socket.write(kRaiseRequest);
   const bool written = socket.waitForBytesWritten(kConnectTimeoutMs);
   socket.disconnectFromServer();

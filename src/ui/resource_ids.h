@@ -11,6 +11,8 @@ inline constexpr int IDR_MAINFRAME = 128;        // the application icon, 64x64,
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 // The system-menu command that opens the preview window (F5 does the same).
 inline constexpr unsigned IDM_PREVIEW = 0x0020;
+// The system-menu command that opens the help text, beside the About entry.
+inline constexpr unsigned IDM_HELPDOC = 0x0030;
 
 // Main window controls.
 inline constexpr int IDC_SOURCE_EDIT = 1006;

@@ -85,16 +85,16 @@ BOOL CStamperDlg::OnInitDialog() {
   // 1. Fill the controls from the settings.
   CDialog::OnInitDialog();
 
-  // 2. The About entry at the end of the system menu, the preview's entry before it.
+  // 2. The system menu's own entries end with the preview's entry and, after a separator,
+  // the entry that opens the help text (one step away) and About, last.
   if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
     std::string about;
     framework::LoadStringResource(IDS_ABOUTBOX, &about);
     pSysMenu->AppendMenu(MF_SEPARATOR);
     pSysMenu->AppendMenu(MF_STRING, IDM_PREVIEW, kPreviewMenuEntry.Get());
-    if (!about.empty()) {
-      pSysMenu->AppendMenu(MF_SEPARATOR);
-      pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
-    }
+    pSysMenu->AppendMenu(MF_SEPARATOR);
+    pSysMenu->AppendMenu(MF_STRING, IDM_HELPDOC, kHelpMenuText.Get());
+    if (!about.empty()) pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
   }
 
   // F5 opens the preview too.
@@ -108,7 +108,9 @@ BOOL CStamperDlg::OnInitDialog() {
   // 4. The instance marker: the property, and the socket a second start asks to raise us.
   SetProp(kInstanceMarker, 1);
   if (!InstanceSocketPath.empty()) {
-    raise_server_ = std::make_unique<RaiseServer>([this] { RaiseFromSecondStart(); });
+    raise_server_ = std::make_unique<RaiseServer>(
+        [this] { RaiseFromSecondStart(); },
+        [this](const std::vector<std::string>& paths) { OpenStartArguments(paths); });
     raise_server_->Listen(InstanceSocketPath);
   }
 
@@ -159,6 +161,11 @@ BOOL CStamperDlg::OnInitDialog() {
   // The anchor grid stays square whatever the proportion of the dialog units.
   SquareAnchorGrid(*this, 1036, IDC_GRID_FIRST, IDC_GRID_LAST);
 
+  // Folders and pictures dragged from the desktop fill the edits; the start's own paths show.
+  for (const int id : {IDC_SOURCE_EDIT, IDC_TARGET_EDIT, IDC_OVERLAY_IMAGE})
+    GetDlgItem(id)->DragAcceptFiles(TRUE);
+  if (!StartArguments.empty()) OpenStartArguments(StartArguments);
+
   // 11. The focus goes to the first tab stop, the source folder edit.
   return TRUE;
 }
@@ -174,6 +181,8 @@ void CStamperDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     dlgAbout.DoModal();
   } else if ((nID & 0xFFF0) == IDM_PREVIEW) {
     OnPreview();
+  } else if ((nID & 0xFFF0) == IDM_HELPDOC) {
+    CAboutDlg::OpenHelpDocument();
   } else {
     // Move, minimise, close and the other system commands as usual.
     Default();
@@ -216,6 +225,11 @@ void CStamperDlg::OnRun() {
   running_ = true;
   RunStamping(Settings, State, *this);
   running_ = false;
+  if (!pending_start_arguments_.empty()) {
+    std::vector<std::string> paths;
+    paths.swap(pending_start_arguments_);
+    OpenStartArguments(paths);
+  }
   if (close_pending_) {
     close_pending_ = false;
     OnCancel();

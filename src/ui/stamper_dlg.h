@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/run_state.h"
 #include "engine/stamp_settings.h"
@@ -92,6 +93,22 @@ class CStamperDlg : public CDialog, public StampWindow {
   // and returns it: the system menu's "预览效果(&P)..." and F5.
   PreviewWindow* OnPreview();
 
+  // --- Drag and drop, start arguments -------------------------------------------------------
+  // Files dropped on the source or target folder edit, or on the overlay picture edit. On a
+  // folder edit the first dropped folder fills it (a dropped file stands for the folder that holds
+  // it); on the picture edit the first dropped file fills it and selects the picture overlay, as
+  // a click on "图片水印:" would. The field goes with the edit, as a chooser's OK does. Drops
+  // elsewhere, or of nothing usable, change nothing.
+  void OnDropFiles(int nID, const std::vector<std::string>& files) override;
+  // Shows the paths a start was given (`pictora FOLDER [TARGET]`, or a second start's, handed
+  // over the instance socket), absolute: an existing file is the overlay picture (selecting the
+  // picture overlay); anything else is the source folder, the next one the target folder (which
+  // need not exist yet: a run offers to create it). Further paths are ignored. During a run they
+  // wait for its end.
+  void OpenStartArguments(const std::vector<std::string>& paths);
+  // The paths OnInitDialog shows, once the controls are filled (the start's own arguments).
+  std::vector<std::string> StartArguments;
+
  private:
   // Enables or disables, shows or hides every control of [first, last] in ascending order.
   void EnableRange(int first, int last, BOOL enable);
@@ -109,6 +126,9 @@ class CStamperDlg : public CDialog, public StampWindow {
   // run has ended.
   bool running_ = false;
   bool close_pending_ = false;
+  // A second start's paths that came during a run: the run works on the settings, so they are
+  // shown once it has ended. Drops during a run are refused, as clicks are.
+  std::vector<std::string> pending_start_arguments_;
 };
 
 // The socket path the shell's single-instance lock names for `marker` (see

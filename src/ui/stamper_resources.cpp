@@ -123,7 +123,8 @@ const DialogTemplate& AboutDialogTemplate() {
 }
 
 std::vector<shell::UiText> UiTexts() {
-  return {kAboutMenuText, kSourceTitle, kTargetTitle, kFilterFailedText, kOpaqueLabel, kInvisibleLabel};
+  return {kAboutMenuText, kHelpMenuText, kSourceTitle,   kTargetTitle,
+          kFilterFailedText, kOpaqueLabel, kInvisibleLabel};
 }
 
 HICON LoadApplicationIcon() {

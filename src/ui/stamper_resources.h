@@ -15,6 +15,9 @@ const DialogTemplate& AboutDialogTemplate();
 // The text of string 101, "关于 Pictora(&A)...".
 inline constexpr shell::UiText kAboutMenuText{"关于 Pictora(&A)...", "&About Pictora..."};
 
+// The system-menu entry beside the About entry that opens the help text.
+inline constexpr shell::UiText kHelpMenuText{"帮助文档(&D)", "Help &file"};
+
 // The folder browsers' titles and the message when the open-file dialog's filter cannot be built.
 inline constexpr shell::UiText kSourceTitle{"请选择待处理图片所在的文件夹：",
                                             "Choose the folder that holds the pictures to stamp:"};

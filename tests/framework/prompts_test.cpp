@@ -1,4 +1,6 @@
 #include "platform/framework/font_chooser.h"
+#include "platform/framework/font_sample.h"
+#include "platform/framework/framework_texts.h"
 #include "platform/framework/test_hook.h"
 #include "test_dialog.h"
 
@@ -23,6 +25,14 @@ gdi::LOGFONT ClericalFont() {
   font.lfCharSet = gdi::DEFAULT_CHARSET;
   std::strcpy(font.lfFaceName, "隶书");
   return font;
+}
+
+// How many pixels of `picture` are exactly `colour`.
+int PixelsOf(const QImage& picture, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) count += (picture.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+  return count;
 }
 
 bool SameFont(const gdi::LOGFONT& a, const gdi::LOGFONT& b) {
@@ -160,7 +170,8 @@ TEST(FrameworkPrompts, FontChooserWindowShowsAndBuildsTheDescription) {
   EXPECT_EQ(chooser.style_box()->currentIndex(), 0);
   EXPECT_FALSE(chooser.underline_box()->isChecked());
   EXPECT_EQ(chooser.Color(), 0xFFFFFFu);
-  EXPECT_EQ(chooser.preview()->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+  // The sample is drawn in the colour: white text on the checker.
+  EXPECT_GT(PixelsOf(chooser.sample(), qRgb(255, 255, 255)), 0);
   // Confirmed without changes: the same description.
   EXPECT_TRUE(SameFont(chooser.Result(), initial));
 
@@ -179,7 +190,12 @@ TEST(FrameworkPrompts, FontChooserWindowShowsAndBuildsTheDescription) {
   EXPECT_EQ(result.lfStrikeOut, 1);
   EXPECT_EQ(result.lfCharSet, gdi::DEFAULT_CHARSET);
   EXPECT_EQ(chooser.Color(), 0x00FF00u);
-  EXPECT_TRUE(chooser.preview()->font().underline());
+  // The sample follows: green now, and underlined and struck out it has more ink than without.
+  EXPECT_EQ(PixelsOf(chooser.sample(), qRgb(255, 255, 255)), 0);
+  gdi::LOGFONT plain = result;
+  plain.lfUnderline = plain.lfStrikeOut = 0;
+  EXPECT_GT(PixelsOf(chooser.sample(), qRgb(0, 255, 0)),
+            PixelsOf(framework::DrawFontSample(plain, 0x00FF00, framework::kSampleText.Get()).picture, qRgb(0, 255, 0)));
 
   // Back to regular, as the initial font was: its own weight (0, the default) is kept.
   chooser.style_box()->setCurrentIndex(0);

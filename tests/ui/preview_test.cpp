@@ -498,11 +498,12 @@ TEST_F(PreviewTest, OpensFromTheSystemMenuAndF5) {
   CMenu* menu = dlg.GetSystemMenu(FALSE);
   ASSERT_NE(menu, nullptr);
   const int count = menu->GetMenuItemCount();
-  ASSERT_GE(count, 4);
-  // Its own group just before the About entry's, which stays last.
-  EXPECT_EQ(menu->Items()[count - 4].flags & MF_SEPARATOR, MF_SEPARATOR);
-  EXPECT_EQ(menu->GetMenuItemID(count - 3), IDM_PREVIEW);
-  EXPECT_EQ(menu->GetMenuString(count - 3), "预览效果(&P)...");
+  ASSERT_GE(count, 5);
+  // Its own group just before the group of the help entry and About, which stays last.
+  EXPECT_EQ(menu->Items()[count - 5].flags & MF_SEPARATOR, MF_SEPARATOR);
+  EXPECT_EQ(menu->GetMenuItemID(count - 4), IDM_PREVIEW);
+  EXPECT_EQ(menu->GetMenuString(count - 4), "预览效果(&P)...");
+  EXPECT_EQ(menu->Items()[count - 3].flags & MF_SEPARATOR, MF_SEPARATOR);
   EXPECT_EQ(menu->GetMenuItemID(count - 1), IDM_ABOUTBOX);
   EXPECT_TRUE(PreviewsOf(dlg).empty());
 

@@ -3,7 +3,13 @@
 // handles while a run holds the thread.
 #include <QEvent>
 #include <QProgressBar>
+#include <QMimeData>
+#include <QUrl>
+#include <QWindow>
+#include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
+
+#include "ui/raise_server.h"
 
 #include "ui_fixture.h"
 
@@ -240,6 +246,60 @@ TEST_F(UiRunTest, ClicksDuringARunAreDroppedNotCarriedOutAfterIt) {
   ASSERT_EQ(hook_.Prompts().size(), 1u);
   EXPECT_EQ(hook_.Prompts()[0].caption, "消息");
   EXPECT_EQ(dlg.State.StampedCount, 3);
+  dlg.DestroyWindow();
+}
+
+// A window that, after the first file, is handed a second start's folders over its instance
+// socket and has a folder dropped on its target edit, both as the window system delivers them.
+class HandedPathsDuringRunDlg : public CStamperDlg {
+ public:
+  int StampJobs() override { return 1; }
+  void SetProgress(int position) override {
+    if (!acted && position > 0) {
+      acted = true;
+      handed = AskRunningInstanceToRaise(InstanceSocketPath, {other_source, other_target});
+      QWidget* edit = GetDlgItem(IDC_TARGET_EDIT)->GetSafeHwnd();
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other_target))});
+      const QPoint point = edit->mapTo(GetSafeHwnd(), edit->rect().center());
+      QWindow* window = GetSafeHwnd()->windowHandle();
+      QWindowSystemInterface::handleDrag(window, &data, point, Qt::CopyAction, Qt::LeftButton, Qt::NoModifier);
+      QWindowSystemInterface::handleDrop(window, &data, point, Qt::CopyAction, Qt::LeftButton, Qt::NoModifier);
+      // Carried out while the run goes on, the paths would have changed its target.
+      target_during_run = GetDlgItemText(IDC_TARGET_EDIT);
+    }
+    CStamperDlg::SetProgress(position);
+  }
+  std::string other_source, other_target;
+  bool acted = false;
+  bool handed = false;
+  std::string target_during_run;
+};
+
+TEST_F(UiRunTest, PathsHandedOverDuringARunWaitForItsEndAndDropsAreRefused) {
+  HandedPathsDuringRunDlg dlg;
+  dlg.OpenFolderLauncher = [](const std::string&) { return true; };
+  dlg.other_source = root_ + "/later";
+  dlg.other_target = root_ + "/later-out";
+  std::filesystem::create_directories(dlg.other_source);
+  std::filesystem::create_directories(dlg.other_target);
+  ASSERT_TRUE(dlg.Create());
+  FillInputs(dlg);
+  std::filesystem::create_directories(target_);
+  static_cast<CButton*>(dlg.GetDlgItem(IDC_RUN))->Click();
+
+  EXPECT_TRUE(dlg.acted);
+  EXPECT_TRUE(dlg.handed);
+  EXPECT_EQ(dlg.target_during_run, target_);
+  // Every file went where the run began to write.
+  EXPECT_EQ(dlg.State.StampedCount, 3);
+  for (const char* name : {"/Text_a.png", "/Text_b.bmp", "/Text_c.jpg"}) {
+    EXPECT_TRUE(std::filesystem::exists(target_ + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(dlg.other_target + name)) << name;
+  }
+  // Then the second start's folders show.
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_SOURCE_EDIT), dlg.other_source);
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_TARGET_EDIT), dlg.other_target);
   dlg.DestroyWindow();
 }
 

@@ -55,10 +55,24 @@ TEST_F(StamperDlgTest, CarriesTheMarkerTheAboutEntryAndTheIcon) {
   CMenu* menu = dlg.GetSystemMenu(FALSE);
   ASSERT_NE(menu, nullptr);
   const int count = menu->GetMenuItemCount();
-  ASSERT_GE(count, 2);
-  EXPECT_EQ(menu->Items()[count - 2].flags & MF_SEPARATOR, MF_SEPARATOR);
+  ASSERT_GE(count, 3);
+  EXPECT_EQ(menu->Items()[count - 3].flags & MF_SEPARATOR, MF_SEPARATOR);
+  EXPECT_EQ(menu->GetMenuItemID(count - 2), IDM_HELPDOC);
+  EXPECT_EQ(menu->GetMenuString(count - 2), "帮助文档(&D)");
   EXPECT_EQ(menu->GetMenuItemID(count - 1), IDM_ABOUTBOX);
   EXPECT_EQ(menu->GetMenuString(count - 1), "关于 Pictora(&A)...");
+
+  // The help entry opens the help text itself, each time, and no box.
+  int boxes = 0;
+  framework::ScopedDialogDriver driver([&](CDialog& open) {
+    ++boxes;
+    open.EndDialog(IDOK);
+  });
+  dlg.OnSysCommand(IDM_HELPDOC, 0);
+  dlg.OnSysCommand(IDM_HELPDOC | 0x2, 0);
+  EXPECT_EQ(boxes, 0);
+  ASSERT_EQ(help_opened_.size(), 2u);
+  EXPECT_EQ(help_opened_[0], CAboutDlg::HelpFilePath());
 
   const HICON icon = dlg.GetIcon(TRUE);
   ASSERT_FALSE(icon.isNull());

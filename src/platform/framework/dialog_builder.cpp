@@ -4,6 +4,7 @@
 #include "platform/framework/dialog_units.h"
 #include "platform/framework/edit.h"
 #include "platform/framework/internals.h"
+#include "platform/framework/label_fit.h"
 #include "platform/framework/progress_ctrl.h"
 #include "platform/framework/resources.h"
 #include "platform/framework/slider_ctrl.h"
@@ -90,6 +91,9 @@ QWidget* MakeStatic(const DialogItemTemplate& item, QWidget* parent) {
   if (type == SS_RIGHT) horizontal = Qt::AlignRight;
   label->setAlignment(horizontal | ((item.style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
   label->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
+  // A framed label indents its text from the side it is aligned to, the top included, by half an
+  // "x"; a sunken static of the dialogs sets its text at the frame.
+  label->setIndent(0);
   if (item.style & SS_SUNKEN) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   return label;
 }
@@ -206,8 +210,12 @@ void BuildControls(CDialog& dialog, DialogWindow& window, const DialogTemplate& 
         break;
     }
 
-    widget->setGeometry(DialogUnitsToPixelsX(item.x, *units), DialogUnitsToPixelsY(item.y, *units),
-                        DialogUnitsToPixelsX(item.cx, *units), DialogUnitsToPixelsY(item.cy, *units));
+    const QRect box(DialogUnitsToPixelsX(item.x, *units), DialogUnitsToPixelsY(item.y, *units),
+                    DialogUnitsToPixelsX(item.cx, *units), DialogUnitsToPixelsY(item.cy, *units));
+    widget->setGeometry(box);
+    // A text label keeps its template box at least and grows to hold what it shows.
+    if (auto* label = qobject_cast<QLabel*>(widget); label && (item.style & SS_TYPEMASK) != SS_ICON)
+      SetTemplateBox(label, box);
     // Focus: tab stops take Tab and clicks; other input controls only clicks; the rest none.
     switch (item.kind) {
       case ControlKind::kStatic:

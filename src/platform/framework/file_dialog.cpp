@@ -1,6 +1,7 @@
 #include "platform/framework/file_dialog.h"
 
 #include "platform/framework/internals.h"
+#include "platform/framework/qt_translations.h"
 #include "platform/framework/test_hook.h"
 #include "platform/framework/text.h"
 
@@ -69,6 +70,7 @@ int CFileDialog::DoModal() {
     path_ = answer.path;
     return IDOK;
   }
+  framework::InstallQtTranslations();
   QWidget* parent = parent_ && parent_->GetSafeHwnd() ? parent_->GetSafeHwnd()
                                                       : framework::ActiveOwnerWidget();
   QFileDialog dialog(parent);

@@ -1,6 +1,7 @@
 #include "platform/framework/folder_browser.h"
 
 #include "platform/framework/internals.h"
+#include "platform/framework/qt_translations.h"
 #include "platform/framework/test_hook.h"
 #include "platform/framework/text.h"
 
@@ -20,6 +21,7 @@ bool BrowseForFolder(CWnd* owner, const std::string& title, std::string* folder)
     *folder = answer.path;
     return true;
   }
+  InstallQtTranslations();
   QWidget* parent = owner && owner->GetSafeHwnd() ? owner->GetSafeHwnd() : ActiveOwnerWidget();
   // The browser starts at the top of the user's own tree each time, never at the typed folder.
   const QString chosen = QFileDialog::getExistingDirectory(

@@ -1,8 +1,11 @@
 #include "platform/framework/font_chooser.h"
 
 #include "platform/framework/font_dialog.h"
+#include "platform/framework/font_sample.h"
 #include "platform/framework/framework_texts.h"
+#include "platform/framework/qt_translations.h"
 #include "platform/framework/text.h"
+#include "platform/gdi/face_names.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -11,10 +14,14 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 namespace framework {
@@ -22,6 +29,9 @@ namespace {
 
 constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 constexpr int kBoldWeight = 600;  // from here on a weight counts as bold
+// The largest sample shown at its own size; a larger one is shown reduced to fit.
+constexpr int kShownWidth = 560;
+constexpr int kShownHeight = 200;
 
 QColor ToQColor(gdi::COLORREF c) {
   return QColor(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c));
@@ -56,7 +66,13 @@ FontChooser::FontChooser(const gdi::LOGFONT& initial, gdi::COLORREF color, bool 
 
   face_ = new QComboBox(this);
   face_->setEditable(true);  // a face that is not installed (隶书) is kept as its name
-  face_->addItems(QFontDatabase::families());
+  // The Chinese names the stamp's faces are known by come first, under those names; the
+  // installed families follow.
+  QStringList faces;
+  for (const std::string& name : gdi::MappedChineseFaceNames()) faces << QString::fromUtf8(name.c_str());
+  for (const QString& family : QFontDatabase::families())
+    if (!faces.contains(family)) faces << family;
+  face_->addItems(faces);
   face_->setInsertPolicy(QComboBox::NoInsert);
   face_->setEditText(ToQString(std::string(initial.lfFaceName,
                                            strnlen(initial.lfFaceName, gdi::LF_FACESIZE))));
@@ -71,9 +87,14 @@ FontChooser::FontChooser(const gdi::LOGFONT& initial, gdi::COLORREF color, bool 
   for (const int points : kSizes) size_->addItem(QString::number(points));
   size_->setEditText(QString::number(PointsFromLogFontHeight(initial.lfHeight)));
 
-  grid->addWidget(new QLabel(FromUtf8(kFaceLabel.Get()), this), 0, 0);
-  grid->addWidget(new QLabel(FromUtf8(kStyleLabel.Get()), this), 0, 1);
-  grid->addWidget(new QLabel(FromUtf8(kSizeLabel.Get()), this), 0, 2);
+  // Each label names its box with a mnemonic: Alt and the letter go to the box.
+  const std::pair<const shell::UiText*, QComboBox*> labels[] = {
+      {&kFaceLabel, face_}, {&kStyleLabel, style_}, {&kSizeLabel, size_}};
+  for (int column = 0; column < 3; ++column) {
+    auto* label = new QLabel(FromUtf8(labels[column].first->Get()), this);
+    label->setBuddy(labels[column].second);
+    grid->addWidget(label, 0, column);
+  }
   grid->addWidget(face_, 1, 0);
   grid->addWidget(style_, 1, 1);
   grid->addWidget(size_, 1, 2);
@@ -93,10 +114,13 @@ FontChooser::FontChooser(const gdi::LOGFONT& initial, gdi::COLORREF color, bool 
 
   auto* sample_box = new QGroupBox(FromUtf8(kSampleTitle.Get()), this);
   auto* sample_layout = new QVBoxLayout(sample_box);
-  preview_ = new QLabel(FromUtf8(kSampleText.Get()), sample_box);
+  preview_ = new QLabel(sample_box);
   preview_->setMinimumSize(220, 80);
   preview_->setAlignment(Qt::AlignCenter);
   sample_layout->addWidget(preview_);
+  sample_face_ = new QLabel(sample_box);
+  sample_face_->setTextFormat(Qt::PlainText);
+  sample_layout->addWidget(sample_face_);
   grid->addWidget(sample_box, 2, 1, 1, 2);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -110,6 +134,7 @@ FontChooser::FontChooser(const gdi::LOGFONT& initial, gdi::COLORREF color, bool 
   layout->addWidget(buttons);
 
   connect(color_button_, &QPushButton::clicked, this, [this] {
+    InstallQtTranslations();
     const QColor chosen = QColorDialog::getColor(ToQColor(color_), this);
     if (chosen.isValid()) SetColor(FromQColor(chosen));
   });
@@ -144,25 +169,32 @@ gdi::LOGFONT FontChooser::Result() const {
 void FontChooser::SetColor(gdi::COLORREF color) {
   color_ = color;
   const QColor c = ToQColor(color);
-  color_button_->setStyleSheet(
-      QStringLiteral("QPushButton { border-left: 16px solid %1; padding-left: 4px; }").arg(c.name()));
+  // A swatch of the colour in a dark frame, so that white and light colours show on the button.
+  QPixmap swatch(16, 12);
+  swatch.fill(c);
+  QPainter painter(&swatch);
+  painter.setPen(QColor(0x40, 0x40, 0x40));
+  painter.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
+  painter.end();
+  color_button_->setIcon(QIcon(swatch));
   UpdatePreview();
 }
 
 void FontChooser::UpdatePreview() {
-  QFont font;
-  font.setFamilies({face_->currentText().trimmed(), QStringLiteral("Noto Sans CJK SC")});
-  const int points = PointSize();
-  font.setPixelSize(points > 0 ? -LogFontHeightFromPoints(std::min(points, 72)) : 13);
-  const int style = style_->currentIndex();
-  font.setBold(style >= 2);
-  font.setItalic(style % 2 == 1);
-  font.setUnderline(underline_->isChecked());
-  font.setStrikeOut(strike_out_->isChecked());
-  preview_->setFont(font);
-  QPalette palette = preview_->palette();
-  palette.setColor(QPalette::WindowText, ToQColor(color_));
-  preview_->setPalette(palette);
+  // Drawn by the drawing layer at the size the stamp will have, so the sample is what the run
+  // draws; a sample too large for the box is shown reduced, whole.
+  gdi::LOGFONT font = Result();
+  if (PointSize() <= 0) font.lfHeight = LogFontHeightFromPoints(10);
+  FontSample drawn = DrawFontSample(font, color_, kSampleText.Get());
+  sample_ = drawn.picture;
+  QPixmap shown = QPixmap::fromImage(sample_);
+  if (shown.width() > kShownWidth || shown.height() > kShownHeight)
+    shown = shown.scaled(kShownWidth, kShownHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  preview_->setPixmap(shown);
+  preview_->setMinimumSize(std::max(220, shown.width()), std::max(80, shown.height()));
+  const std::string face = shell::FormatText(kSampleFace.Get(), drawn.family.c_str());
+  sample_face_->setText(QString::fromUtf8(face.c_str()));
+  if (isVisible()) adjustSize();
 }
 
 }  // namespace framework

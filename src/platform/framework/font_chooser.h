@@ -1,10 +1,13 @@
 // The font chooser window behind CFontDialog: face, style, size, underline, strike-out, colour
-// and a preview line, opening on a font description and a colour.
+// and a sample, opening on a font description and a colour. The faces offered start with the
+// Chinese names the drawing layer maps (隶书, 宋体, ...); the sample is drawn by the drawing layer
+// in the face, size and colour the stamp will have.
 #pragma once
 
 #include "platform/gdi/types.h"
 
 #include <QDialog>
+#include <QImage>
 
 class QCheckBox;
 class QComboBox;
@@ -31,7 +34,11 @@ class FontChooser : public QDialog {
   QCheckBox* underline_box() const { return underline_; }
   QCheckBox* strike_out_box() const { return strike_out_; }
   QPushButton* color_button() const { return color_button_; }
+  // The sample as shown (reduced when it is larger than the box) and as drawn at full size.
   QLabel* preview() const { return preview_; }
+  const QImage& sample() const { return sample_; }
+  // "实际字体：<family>": the installed family the sample, and the stamp, are drawn with.
+  QLabel* sample_face() const { return sample_face_; }
 
  private:
   void UpdatePreview();
@@ -45,6 +52,8 @@ class FontChooser : public QDialog {
   QCheckBox* strike_out_ = nullptr;
   QPushButton* color_button_ = nullptr;
   QLabel* preview_ = nullptr;
+  QLabel* sample_face_ = nullptr;
+  QImage sample_;
 };
 
 }  // namespace framework

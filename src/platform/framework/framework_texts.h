@@ -40,6 +40,8 @@ inline constexpr shell::UiText kUnderlineBox{"下划线(&U)", "&Underline"};
 inline constexpr shell::UiText kColorButton{"颜色(&C)...", "&Colour..."};
 inline constexpr shell::UiText kSampleTitle{"示例", "Sample"};
 inline constexpr shell::UiText kSampleText{"AaBbYyZz 水印文字", "AaBbYyZz Sample"};
+// Under the sample: the installed family it is drawn with (%s, UTF-8).
+inline constexpr shell::UiText kSampleFace{"实际字体：%s", "Drawn with: %s"};
 
 // Every text above, for the check that each has both languages.
 std::vector<shell::UiText> FrameworkTexts();

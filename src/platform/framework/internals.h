@@ -29,6 +29,8 @@ class WndInternals {
   // A control of `dialog` asks for the command `id` (button clicked, Enter, Escape).
   static void RouteCommand(CWnd& dialog, UINT id);
   static void RouteHScroll(CWnd& dialog, UINT code, UINT pos, CWnd* control);
+  // Files dropped on `wnd` (a control or a window that accepts them) go to its dialog.
+  static void RouteDropFiles(CWnd& wnd, const std::vector<std::string>& files);
   static std::vector<std::unique_ptr<CWnd>>& Controls(CWnd& wnd) { return wnd.m_controls; }
 
   // How many handlers run at the moment: a window destroyed inside one may still have a widget

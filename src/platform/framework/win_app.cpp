@@ -2,6 +2,7 @@
 
 #include "platform/framework/internals.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/qt_translations.h"
 #include "platform/framework/resources.h"
 #include "platform/shell/shell.h"
 
@@ -54,7 +55,12 @@ int AfxWinMain(int argc, char** argv) {
   if (!app) return 1;
   std::unique_ptr<QApplication> qt_app;
   if (!QApplication::instance()) qt_app = std::make_unique<QApplication>(argc, argv);
+  // Qt has taken its own options out of argv by now; what is left is the program's.
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc && argv && argv[i]; ++i) arguments.emplace_back(argv[i]);
+  app->SetStartArguments(std::move(arguments));
   QApplication::setApplicationName(QString::fromStdString(app->GetAppName()));
+  framework::InstallQtTranslations();
   int code = 0;
   if (app->InitInstance()) {
     code = QApplication::exec();

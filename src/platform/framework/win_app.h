@@ -6,6 +6,7 @@
 #include "platform/framework/win_types.h"
 
 #include <string>
+#include <vector>
 
 class CWnd;
 
@@ -32,6 +33,11 @@ class CWinApp {
   // anywhere: settings do not outlive the process.
   void SetRegistryKey(const char* lpszRegistryKey);
   const std::string& GetRegistryKey() const { return registry_key_; }
+  // The arguments the program was started with: argv after the program's name, without the
+  // options Qt takes for itself (-platform, -style, ...), as the bytes given. AfxWinMain sets
+  // them; empty when the program was started without any (or a test made the object).
+  const std::vector<std::string>& StartArguments() const { return start_arguments_; }
+  void SetStartArguments(std::vector<std::string> arguments) { start_arguments_ = std::move(arguments); }
   // An icon registered with framework::RegisterIconResource (null icon when none).
   HICON LoadIcon(UINT nIDResource) const;
 
@@ -42,6 +48,7 @@ class CWinApp {
  private:
   mutable std::string app_name_;
   std::string registry_key_;
+  std::vector<std::string> start_arguments_;
 };
 
 // The application object, or null when the program defines none (tests).

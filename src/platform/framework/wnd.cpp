@@ -2,6 +2,7 @@
 
 #include "platform/framework/button.h"
 #include "platform/framework/internals.h"
+#include "platform/framework/label_fit.h"
 #include "platform/framework/menu.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/number_text.h"
@@ -139,7 +140,10 @@ void CWnd::SetWindowText(const std::string& text) {
   } else if (auto* group = qobject_cast<QGroupBox*>(widget_)) {
     group->setTitle(qtext);
   } else if (auto* label = qobject_cast<QLabel*>(widget_)) {
-    if ((style_ & SS_TYPEMASK) != SS_ICON) label->setText(StaticDisplayText(qtext, style_));
+    if ((style_ & SS_TYPEMASK) != SS_ICON) {
+      label->setText(StaticDisplayText(qtext, style_));
+      framework::FitLabelToText(label);
+    }
   }
 }
 

@@ -123,6 +123,13 @@ class CWnd {
   // nothing. Like SendMessage it acts at once.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
+  // --- Drag and drop ----------------------------------------------------------------------------
+  // With bAccept TRUE, files and folders dragged from the desktop (local file URLs) may be dropped
+  // on this window or control, also while it is disabled; other drags (text, remote URLs) are
+  // refused. Each drop reaches OnDropFiles of the control's dialog (of this window when it is not
+  // a control). FALSE reverts to refusing drops. Does nothing when the window does not exist.
+  void DragAcceptFiles(BOOL bAccept = TRUE);
+
   // --- Long work on the user-interface thread -------------------------------------------------
   // Handles pending paint and other non-input events of every window, so labels and progress
   // bars show their new values while the caller holds the thread; user input waits.
@@ -145,6 +152,10 @@ class CWnd {
   // The icon to show while a minimised window is dragged. Kept for the program's code: on Linux
   // the window manager draws minimised windows from the window icon and never asks.
   virtual HICON OnQueryDragIcon();
+  // Files or folders were dropped on control `nID` of this window (or on the window itself, nID
+  // 0): their absolute paths, narrow, in the order of the drop, never empty. The base does
+  // nothing.
+  virtual void OnDropFiles(int nID, const std::vector<std::string>& files);
   // The window is being destroyed; its controls and properties still exist.
   virtual void OnDestroy();
 

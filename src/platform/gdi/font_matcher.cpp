@@ -1,5 +1,7 @@
 #include "platform/gdi/font_matcher.h"
 
+#include "platform/gdi/face_names.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -33,6 +35,24 @@ const std::vector<Alias>& Aliases() {
   };
   return aliases;
 }
+
+}  // namespace
+
+std::vector<std::string> MappedChineseFaceNames() {
+  std::vector<std::string> names;
+  for (const Alias& alias : Aliases()) {
+    for (const char* name : alias.names) {
+      // A name with a byte past ASCII is a Chinese one; the Latin names stay with the installed
+      // faces they stand for.
+      const std::string text = name;
+      const bool chinese = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+      if (chinese && std::find(names.begin(), names.end(), text) == names.end()) names.push_back(text);
+    }
+  }
+  return names;
+}
+
+namespace {
 
 // The aliases as fontconfig rules: one alias element per face name (fontconfig takes a single
 // family there). Strong bindings, so that they outrank the generic families the system
