@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gdi/ink_layer.h"
 #include "platform/gdi/pixel_rows.h"
 
 namespace gdi {
@@ -22,6 +23,7 @@ void PaintCoverage(DibSection& bitmap, const std::uint8_t* mask, int mask_width,
     by_coverage[c] = (c << 24) | (pixel::Div255(r * c) << 16) | (pixel::Div255(g * c) << 8) | pixel::Div255(b * c);
   }
   pixel::NearestIndexCache cache(bitmap);
+  InkLayerState* ink = bitmap.Ink();
   std::vector<pixel::Premul> row(static_cast<std::size_t>(x1 - x0));
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* coverage = mask + static_cast<std::ptrdiff_t>(y - top) * mask_stride + (x0 - left);
@@ -33,7 +35,9 @@ void PaintCoverage(DibSection& bitmap, const std::uint8_t* mask, int mask_width,
         last = i;
       }
     }
-    if (first >= 0) pixel::CompositeRow(bitmap, x0 + first, y, last - first + 1, row.data() + first, &cache);
+    if (first < 0) continue;
+    if (ink) ink::PrepareRow(bitmap, *ink, y, x0 + first, x0 + last + 1);
+    pixel::CompositeRow(bitmap, x0 + first, y, last - first + 1, row.data() + first, &cache);
   }
   bitmap.Touch();
 }
