@@ -66,7 +66,13 @@ void Fill(DibSection& layer) {
   InkLayerState* state = layer.Ink();
   if (!state) return;
   if (!state->picture->Deleted()) {
-    for (int y = 0; y < layer.Height(); ++y) PrepareRow(layer, *state, y, 0, layer.Width());
+    // The row padding too, so the layer is then a copy byte for byte.
+    const DibSection& picture = *state->picture;
+    const std::size_t used = static_cast<std::size_t>(layer.Width()) * static_cast<std::size_t>(layer.BitCount() / 8);
+    for (int y = 0; y < layer.Height(); ++y) {
+      PrepareRow(layer, *state, y, 0, layer.Width());
+      std::memcpy(layer.TopRow(y) + used, picture.TopRow(y) + used, static_cast<std::size_t>(layer.RowBytes()) - used);
+    }
   }
   DibAccess::SetInk(layer, nullptr);
 }
