@@ -22,8 +22,26 @@ void PaintCoverage(DibSection& bitmap, const std::uint8_t* mask, int mask_width,
   for (std::uint32_t c = 0; c < 256; ++c) {
     by_coverage[c] = (c << 24) | (pixel::Div255(r * c) << 16) | (pixel::Div255(g * c) << 8) | pixel::Div255(b * c);
   }
-  pixel::NearestIndexCache cache(bitmap);
   InkLayerState* ink = bitmap.Ink();
+  if (bitmap.BitCount() == 24) {
+    // The common case straight from the mask, without a row of overlay pixels: the same mix
+    // as CompositeRow's, pixel by pixel over each row's inked span.
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* coverage = mask + static_cast<std::ptrdiff_t>(y - top) * mask_stride + (x0 - left);
+      int first = 0, last = x1 - x0 - 1;
+      while (first <= last && coverage[first] == 0) ++first;
+      if (first > last) continue;
+      while (coverage[last] == 0) --last;
+      if (ink) ink::PrepareRow(bitmap, *ink, y, x0 + first, x0 + last + 1);
+      std::uint8_t* p = bitmap.TopRow(y) + 3 * static_cast<std::ptrdiff_t>(x0 + first);
+      for (int i = first; i <= last; ++i, p += 3) {
+        if (coverage[i] != 0) pixel::MixPixel24(p, by_coverage[coverage[i]]);
+      }
+    }
+    bitmap.Touch();
+    return;
+  }
+  pixel::NearestIndexCache cache(bitmap);
   std::vector<pixel::Premul> row(static_cast<std::size_t>(x1 - x0));
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* coverage = mask + static_cast<std::ptrdiff_t>(y - top) * mask_stride + (x0 - left);
