@@ -83,10 +83,38 @@ void BlendOntoPicture(DibSection& layer, const RECT& area, std::uint8_t alpha) {
   const int left = std::max(area.left, 0), right = std::min(area.right, layer.Width());
   const int top = std::max(area.top, 0), bottom = std::min(area.bottom, layer.Height());
   if (left >= right || top >= bottom || picture.Deleted()) return;
+  // Without alpha in use, the blend of each run is the byte-wise mix BlendUnturned would choose.
+  const bool bytewise = !picture.AlphaInUse();
+  const std::size_t bytes_per_pixel = static_cast<std::size_t>(picture.BitCount() / 8);
   const int first = left / kInkBlockPixels, last = (right - 1) / kInkBlockPixels;
+  // The runs lie scattered over each row, which the processor's own prefetching does not follow:
+  // the lines of both pictures are asked for a few rows ahead, so their waits overlap.
+  constexpr int kRowsAhead = 4;
+  const std::size_t block_bytes = kInkBlockPixels * bytes_per_pixel;
+  auto prefetch_row = [&](int y) {
+    const std::uint8_t* copied = state.copied.data() + static_cast<std::ptrdiff_t>(y) * state.blocks_per_row;
+    const std::uint8_t* d = picture.TopRow(y);
+    const std::uint8_t* s = layer.TopRow(y);
+    for (int block = first; block <= last; ++block) {
+      if (!copied[block]) continue;
+      const std::size_t at = static_cast<std::size_t>(block) * block_bytes;
+      for (std::size_t line = at; line < at + block_bytes; line += 64) {
+        __builtin_prefetch(d + line, 1);
+        __builtin_prefetch(s + line, 0);
+      }
+    }
+  };
+  for (int y = top; y < std::min(bottom, top + kRowsAhead); ++y) prefetch_row(y);
   for (int y = top; y < bottom; ++y) {
+    if (y + kRowsAhead < bottom) prefetch_row(y + kRowsAhead);
     const std::uint8_t* copied = state.copied.data() + static_cast<std::ptrdiff_t>(y) * state.blocks_per_row;
     for (int block = first; block <= last;) {
+      // Eight blocks never drawn on at a time.
+      std::uint64_t eight = 0;
+      if (block + 8 <= last + 1 && (std::memcpy(&eight, copied + block, 8), eight == 0)) {
+        block += 8;
+        continue;
+      }
       if (!copied[block]) {
         ++block;
         continue;
@@ -94,8 +122,19 @@ void BlendOntoPicture(DibSection& layer, const RECT& area, std::uint8_t alpha) {
       int end = block;
       while (end <= last && copied[end]) ++end;
       const int x0 = std::max(block * kInkBlockPixels, left), x1 = std::min(end * kInkBlockPixels, right);
-      blend::BlendUnturned(picture, layer, RECT{x0, y, x1, y + 1}, 0, 0, alpha, false);
       block = end;
+      if (!bytewise) {
+        blend::BlendUnturned(picture, layer, RECT{x0, y, x1, y + 1}, 0, 0, alpha, false);
+        continue;
+      }
+      std::uint8_t* d = picture.TopRow(y) + static_cast<std::size_t>(x0) * bytes_per_pixel;
+      const std::uint8_t* s = layer.TopRow(y) + static_cast<std::size_t>(x0) * bytes_per_pixel;
+      const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * bytes_per_pixel;
+      if (alpha == 255) {
+        std::memcpy(d, s, bytes);
+      } else {
+        blend::MixBytes(d, s, bytes, alpha);
+      }
     }
   }
 }
