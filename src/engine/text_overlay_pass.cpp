@@ -84,7 +84,7 @@ HRESULT MakeTextCopy(TextOverlayPass& pass, const CRasterImage& picture, const T
     *origin = gdi::POINT{part.left, part.top};
     return pass.TextCopy.LoadCopyOf(picture, part);
   }
-  return pass.TextCopy.LoadCopyOf(picture);
+  return pass.InkLayer ? pass.TextCopy.LoadInkLayerOf(picture) : pass.TextCopy.LoadCopyOf(picture);
 }
 
 StreamedFile StreamedTextFile(const TextOverlayPass& pass, const FileNode& file) {

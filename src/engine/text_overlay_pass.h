@@ -35,6 +35,9 @@ struct TextOverlayPass {
 
   CRasterImage BaseCopy;      // the file decoded; the blend destination; saved
   CRasterImage TextCopy;      // a copy of the base copy's picture; the text is drawn on it
+  // The whole-picture text copy is an ink layer (CRasterImage::LoadInkLayerOf), copied and
+  // blended only where the text is drawn: for the tiled text, whose one blend covers the picture.
+  bool InkLayer = false;
   std::unique_ptr<gdi::Dc> WindowDc, BaseDc, TextDc;
   gdi::HFONT OverlayFont, PreviousFont;
 
@@ -87,8 +90,9 @@ using LayText = std::function<void(TextOverlayPass& pass, int width, int height,
 // function, or a picture whose pixels are smaller than a byte: the whole picture.
 using TextArea = std::function<gdi::RECT(TextOverlayPass& pass, int width, int height)>;
 
-// Makes pass.TextCopy a copy of `picture` (W x H), of its `area` part when one is given, and
-// says in *origin where the copy starts in the picture. The copy's status (see LoadCopyOf).
+// Makes pass.TextCopy a copy of `picture` (W x H), of its `area` part when one is given (else,
+// with pass.InkLayer, an ink layer over it), and says in *origin where the copy starts in the
+// picture. The copy's status (see LoadCopyOf).
 HRESULT MakeTextCopy(TextOverlayPass& pass, const CRasterImage& picture, const TextArea& area, gdi::POINT* origin);
 
 // The step for one listed file shared by both: decode the base copy and copy it (or its `area`)

@@ -8,7 +8,9 @@
 #include "engine/truncate.h"
 
 std::unique_ptr<TextOverlayPass> BeginTiledTextPass(const StampSettings& settings) {
-  return BeginTextOverlayPass(settings, TruncToInt(settings.Angle * 10.0), settings.Angle);
+  auto pass = BeginTextOverlayPass(settings, TruncToInt(settings.Angle * 10.0), settings.Angle);
+  pass->InkLayer = true;
+  return pass;
 }
 
 namespace {

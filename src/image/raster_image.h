@@ -56,6 +56,14 @@ class CRasterImage {
   // unchanged, also when the clipped area is empty or the pixels are smaller than a byte (1- and
   // 4-bit sections: copy those whole).
   HRESULT LoadCopyOf(const CRasterImage& other, const gdi::RECT& area);
+  // The same as LoadCopyOf(other) for a copy that is only drawn on with text and then blended
+  // back onto `other` in place (gdi::AlphaBlend, unturned, constant alpha): where `other`'s
+  // format allows (gdi::InkLayerFits), the new section is an ink layer over `other`'s picture
+  // (gdi::AttachInkLayer), which copies the picture in only where the text is drawn and blends
+  // only there, to the same pixels as a full copy would give; its pixels must not be read
+  // otherwise. Other formats get a full copy. `other` must outlive the copy. Statuses as
+  // LoadCopyOf.
+  HRESULT LoadInkLayerOf(const CRasterImage& other);
   // Releases the bitmap and an animation's further frames (callers first select them out of any
   // device context); no-op when empty.
   void Destroy();

@@ -1,10 +1,12 @@
-// CRasterImage::LoadCopyOf: a second, independent section holding the same picture, or a part of it.
+// CRasterImage::LoadCopyOf: a second, independent section holding the same picture, or a part of
+// it; LoadInkLayerOf: one that copies the picture in only where text is drawn on it.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "image/raster_image.h"
+#include "platform/gdi/ink_layer.h"
 
 HRESULT CRasterImage::LoadCopyOf(const CRasterImage& other) {
   if (&other == this || !other.Bitmap || !other.IsDibSection || other.Bitmap->Deleted()) return E_FAIL;
@@ -63,6 +65,29 @@ HRESULT CRasterImage::LoadCopyOf(const CRasterImage& other, const gdi::RECT& are
     return E_FAIL;
   if (static_cast<std::size_t>(Bitmap->RowBytes()) != row_bytes) return RestoreSection(kept);
   if (source.ColorCount() > 0) SetColorTable(0, static_cast<unsigned>(source.ColorCount()), source.ColorTable());
+  TransparentIndex = other.TransparentIndex;
+  Metadata = other.Metadata;
+  return S_OK;
+}
+
+HRESULT CRasterImage::LoadInkLayerOf(const CRasterImage& other) {
+  if (&other == this || !other.Bitmap || !other.IsDibSection || other.Bitmap->Deleted()) return E_FAIL;
+  const gdi::DibSection& source = *other.Bitmap;
+  if (!gdi::InkLayerFits(source)) return LoadCopyOf(other);
+  const std::size_t bytes = static_cast<std::size_t>(source.RowBytes()) * static_cast<std::size_t>(source.Height());
+  // Left unwritten: the layer copies each block in before it is first drawn on.
+  std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[bytes]);
+  if (!pixels) return E_OUTOFMEMORY;
+
+  const SectionState kept = KeepSection();
+  const int signed_height = source.TopDown() ? -source.Height() : source.Height();
+  if (!AdoptDib(std::move(pixels), source.Width(), signed_height, source.BitCount(), source.Compression(),
+                source.Masks(), other.HasAlphaChannel ? 1u : 0u))
+    return E_FAIL;
+  if (!gdi::AttachInkLayer(*Bitmap, other.Bitmap)) {
+    RestoreSection(kept);
+    return LoadCopyOf(other);
+  }
   TransparentIndex = other.TransparentIndex;
   Metadata = other.Metadata;
   return S_OK;

@@ -41,6 +41,39 @@ TEST(RasterPaint, MixesTheColourByCoverageOnTruecolour) {
   }
 }
 
+// Every coverage value on a few backgrounds, against the mix written out: each channel is
+// round(colour·c / 255) + round(old·(255 − c) / 255), the fourth byte of a 32-bit pixel kept.
+TEST(RasterPaint, EveryCoverageRoundsAsTheMixSays) {
+  constexpr std::uint32_t kBackgrounds[] = {0x204060, 0xFFFEFD, 0x7F80C1, 0x000000};
+  constexpr std::uint32_t kColour = 0xFA1180;  // as 0xRRGGBB
+  std::uint8_t mask[256 * 4];
+  for (int i = 0; i < 256 * 4; ++i) mask[i] = static_cast<std::uint8_t>(i);
+  auto nearest = [](std::uint32_t v) { return (2 * v + 255) / 510; };
+  for (int bits : {24, 32}) {
+    SCOPED_TRACE(testing::Message() << bits << " bpp");
+    Canvas canvas(256 + 2, 4, bits);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 258; ++x) canvas.Set(x, y, kBackgrounds[y], 0x5A);
+    }
+    gdi::PaintCoverage(canvas.Dib(), mask, 256, 4, 256, 1, 0, gdi::RGB(0xFA, 0x11, 0x80));
+    for (int y = 0; y < 4; ++y) {
+      for (std::uint32_t c = 0; c < 256; ++c) {
+        std::uint32_t want = 0;
+        for (int shift : {0, 8, 16}) {
+          const std::uint32_t colour = (kColour >> shift) & 0xFF, old = (kBackgrounds[y] >> shift) & 0xFF;
+          want |= (nearest(colour * c) + nearest(old * (255 - c))) << shift;
+        }
+        ASSERT_EQ(canvas.Get(static_cast<int>(c) + 1, y), want) << "coverage " << c << ", row " << y;
+        if (bits == 32) {
+          ASSERT_EQ(canvas.Alpha(static_cast<int>(c) + 1, y), 0x5A);
+        }
+      }
+      EXPECT_EQ(canvas.Get(0, y), kBackgrounds[y]);
+      EXPECT_EQ(canvas.Get(257, y), kBackgrounds[y]);
+    }
+  }
+}
+
 TEST(RasterPaint, ClipsTheMaskAtEveryEdge) {
   Canvas canvas(4, 3, 24);
   std::uint8_t full[6 * 5];

@@ -4,6 +4,7 @@
 #include "image/codec_session.h"
 #include "image/image_fixtures.h"
 #include "platform/codec/codec.h"
+#include "platform/gdi/ink_layer.h"
 
 namespace image_test {
 namespace {
@@ -197,6 +198,38 @@ TEST(RasterImageCopy, RefusesAnEmptyOriginalAndKeepsItsOwnPicture) {
   EXPECT_HR(E_FAIL, target.LoadCopyOf(empty));
   EXPECT_FALSE(target.GetBitmapHandle());
   EXPECT_HR(E_FAIL, target.LoadCopyOf(target));
+  EXPECT_HR(E_FAIL, target.LoadInkLayerOf(empty));
+  EXPECT_FALSE(target.GetBitmapHandle());
+}
+
+// The tiled text's layer: a picture of every format of the table gets a section of its own
+// geometry and alpha, an ink layer over the original where the format blends to itself, and
+// otherwise a full copy of its rows.
+TEST_F(RasterImageLoad, InkLayerIsALayerOverTheOriginalOrAFullCopy) {
+  for (const LoadCase& c : LoadCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("picture");
+    WriteFile(path, MakeBmp(c.recipe));
+    CRasterImage original, layer;
+    ASSERT_HR_OK(original.Load(path.c_str()));
+    ASSERT_HR_OK(layer.LoadInkLayerOf(original));
+    EXPECT_NE(layer.GetBits(), original.GetBits());
+    EXPECT_EQ(layer.GetWidth(), original.GetWidth());
+    EXPECT_EQ(layer.GetHeight(), original.GetHeight());
+    EXPECT_EQ(layer.GetPitch(), original.GetPitch());
+    EXPECT_EQ(layer.GetBitsPerPixel(), original.GetBitsPerPixel());
+    EXPECT_EQ(layer.GetBitmapHandle()->AlphaInUse(), c.alpha);
+    const bool fits = gdi::InkLayerFits(*original.GetBitmapHandle());
+    EXPECT_EQ(fits, c.bits_per_pixel == 24 || c.bits_per_pixel == 32) << "formats of the table that blend to themselves";
+    const gdi::InkLayerState* ink = layer.GetBitmapHandle()->Ink();
+    if (fits) {
+      ASSERT_NE(ink, nullptr);
+      EXPECT_EQ(ink->picture, original.GetBitmapHandle());
+    } else {
+      EXPECT_EQ(ink, nullptr);
+      EXPECT_EQ(TopRows(layer, static_cast<std::size_t>(-c.pitch)), c.top_rows);
+    }
+  }
 }
 
 struct DrawCase {

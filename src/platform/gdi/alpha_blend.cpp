@@ -9,6 +9,7 @@
 #include "platform/gdi/blend_sampler.h"
 #include "platform/gdi/blend_unturned.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/ink_layer.h"
 #include "platform/gdi/pixel_rows.h"
 
 namespace gdi {
@@ -127,6 +128,16 @@ bool AlphaBlend(Dc& destination, int x_dest, int y_dest, int width_dest, int hei
   const bool weigh_by_source = source_alpha || (picture->BitCount() == 32 && picture->AlphaInUse() &&
                                                 canvas.BitCount() == 32 && canvas.AlphaInUse());
   const bool unturned = map.m11 == 1 && map.m12 == 0 && map.m21 == 0 && map.m22 == 1 && map.dx == 0 && map.dy == 0;
+  // A layer blended back onto its own picture in place: only the blocks drawn on differ from
+  // the picture, and the rest would blend to themselves. Any other blend needs every pixel.
+  if (picture->Ink() && unturned && !source_alpha && anchor_x == 0 && anchor_y == 0 &&
+      picture->Ink()->picture == target) {
+    ink::BlendOntoPicture(*picture, area, alpha);
+    canvas.Touch();
+    return true;
+  }
+  ink::Fill(*picture);
+  ink::Fill(canvas);
   if (unturned && !same_bitmap) {
     blend::BlendUnturned(canvas, *picture, area, anchor_x, anchor_y, alpha, source_alpha);
     canvas.Touch();

@@ -23,6 +23,9 @@ class DibAccess {
   // (row_bytes × height bytes) when given; null when memory runs out.
   static HBITMAP Create(const Geometry& geometry, std::unique_ptr<std::uint8_t[]> pixels = nullptr);
 
+  // Gives `bitmap` the state of an ink layer (null: an ordinary section again).
+  static void SetInk(DibSection& bitmap, std::unique_ptr<InkLayerState> ink);
+
   // Marks `bitmap` as selected into `dc` when it is free (or already there); false when it is
   // deleted or held by another context.
   static bool Select(DibSection& bitmap, Dc* dc);

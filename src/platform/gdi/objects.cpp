@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/gdi/dib_access.h"
+#include "platform/gdi/ink_layer.h"
 
 namespace gdi {
 namespace {
@@ -54,6 +55,8 @@ HBITMAP DibAccess::Create(const Geometry& geometry, std::unique_ptr<std::uint8_t
   return bitmap;
 }
 
+void DibAccess::SetInk(DibSection& bitmap, std::unique_ptr<InkLayerState> ink) { bitmap.ink_ = std::move(ink); }
+
 bool DibAccess::Select(DibSection& bitmap, Dc* dc) {
   std::lock_guard lock(bitmap.state_mutex_);
   if (!bitmap.bits_) return false;
@@ -74,6 +77,7 @@ bool DibAccess::Release(DibSection& bitmap) {
   std::lock_guard lock(bitmap.state_mutex_);
   if (!bitmap.bits_ || bitmap.selected_into_.load(std::memory_order_relaxed) != nullptr) return false;
   bitmap.bits_.reset();
+  bitmap.ink_.reset();
   bitmap.Touch();
   return true;
 }

@@ -13,6 +13,7 @@
 namespace gdi {
 
 class Dc;
+struct InkLayerState;  // ink_layer.h
 
 // A device-independent bitmap section: 1/4/8/16/24/32 bits per pixel, BI_RGB or BI_BITFIELDS
 // (16 and 32 bpp), a colour table of up to 256 entries for 8 bpp and fewer, rows padded to whole
@@ -49,6 +50,10 @@ class DibSection {
   void SetAlphaInUse(bool in_use) { alpha_in_use_ = in_use; }
 
   bool Deleted() const { return !bits_; }
+
+  // The state of a layer that stands for another section (see ink_layer.h); null for an
+  // ordinary section.
+  InkLayerState* Ink() const { return ink_.get(); }
   Dc* SelectedInto() const { return selected_into_.load(std::memory_order_acquire); }
 
   // Counts changes to the pixels or colour table, so caches keyed on a bitmap can tell when they
@@ -67,6 +72,7 @@ class DibSection {
   std::uint32_t masks_[3] = {};
   RGBQUAD color_table_[256] = {};
   std::unique_ptr<std::uint8_t[]> bits_;
+  std::unique_ptr<InkLayerState> ink_;
   // Selection and deletion are decided under this lock, so that two contexts on two threads can
   // never both take the bitmap, nor a deletion race a selection.
   mutable std::mutex state_mutex_;

@@ -208,21 +208,10 @@ void CompositeRow(DibSection& bitmap, int x, int y, int count, const Premul* ove
       return;
     }
     case 24: {
-      // The three channels at once, one per 16-bit lane of a 64-bit word; each lane computes
-      // P + Div255(old·(255 − W)) exactly as MixChannel does.
-      constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull, kHalf = 0x0000008000800080ull;
+      // Each lane of MixPixel24 computes P + Div255(old·(255 − W)) exactly as MixChannel does.
       std::uint8_t* p = row + 3 * x;
       for (int i = 0; i < count; ++i, p += 3) {
-        const Premul o = overlay[i];
-        const std::uint32_t inverse = 255 - (o >> 24);
-        if (inverse == 255) continue;
-        const std::uint64_t old = p[0] | (std::uint64_t{p[1]} << 16) | (std::uint64_t{p[2]} << 32);
-        std::uint64_t v = old * inverse + kHalf;
-        v = ((v + ((v >> 8) & kLanes)) >> 8) & kLanes;
-        v += (o & 0xFFull) | ((o & 0xFF00ull) << 8) | ((o & 0xFF0000ull) << 16);
-        p[0] = static_cast<std::uint8_t>(v);
-        p[1] = static_cast<std::uint8_t>(v >> 16);
-        p[2] = static_cast<std::uint8_t>(v >> 32);
+        if ((overlay[i] >> 24) != 0) MixPixel24(p, overlay[i]);
       }
       return;
     }

@@ -42,6 +42,20 @@ class NearestIndexCache {
 void CompositeRow(DibSection& bitmap, int x, int y, int count, const Premul* overlay,
                   NearestIndexCache* cache);
 
+// Mixes one overlay pixel onto the 24-bit pixel at `p` (blue, green, red) as CompositeRow does:
+// P + Div255(old·(255 − W)) in each channel, the three at once in 16-bit lanes of one word.
+inline void MixPixel24(std::uint8_t* p, Premul o) {
+  constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull, kHalf = 0x0000008000800080ull;
+  const std::uint32_t inverse = 255 - (o >> 24);
+  const std::uint64_t old = p[0] | (std::uint64_t{p[1]} << 16) | (std::uint64_t{p[2]} << 32);
+  std::uint64_t v = old * inverse + kHalf;
+  v = ((v + ((v >> 8) & kLanes)) >> 8) & kLanes;
+  v += (o & 0xFFull) | ((o & 0xFF00ull) << 8) | ((o & 0xFF0000ull) << 16);
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 32);
+}
+
 // (value + 127) / 255 for value in [0, 255·255], without a division.
 inline std::uint32_t Div255(std::uint32_t value) {
   value += 128;
