@@ -55,15 +55,22 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
 // With a budget and more than one job, each file's step first reserves jobs.FileCost(path), and
 // the jobs' own objects are set aside for the pass: they may take at most half of the budget,
 // which bounds how many jobs are made (one at least). Every job's copies note their folders in
-// jobs.Folders, when given, for the run to sync once.
+// jobs.Folders, when given, for the run to sync once, and hands its written copies to jobs.Lane,
+// when given and the budget did not cut the jobs down; every file reported has been settled
+// (SettleOutcome), and a file left unreported by a stop leaves no copy.
 template <typename Begin, typename Stamp>
 bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin begin, Stamp stamp) {
   using Pass = typename decltype(begin())::element_type;
   int job_count = PassJobs(jobs.Count, ListedFiles(state).size());
   MemoryBudget* budget = job_count > 1 ? jobs.Budget : nullptr;
+  // A budget that holds fewer jobs than were asked for has the files go one after another in
+  // every respect: each copy is synced and named before the next file is begun.
+  SyncLane* lane = jobs.Lane;
   if (budget != nullptr && jobs.JobCost > 0) {
     const std::uint64_t room = budget->Total() / 2 / jobs.JobCost;
+    const int asked = job_count;
     job_count = static_cast<int>(std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(job_count)));
+    if (job_count < asked) lane = nullptr;
     if (job_count == 1) budget = nullptr;
   }
   struct Aside {
@@ -79,6 +86,7 @@ bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin 
     passes.push_back(begin());
     if (!passes.back()) return false;
     passes.back()->Save.Folders = jobs.Folders;
+    passes.back()->Save.Lane = lane;
     steps.push_back([pass = passes.back().get(), &stamp, &jobs, budget](const FileNode& file) {
       FileOutcome outcome;
       if (PlannedOutcome(file, &outcome)) return outcome;
