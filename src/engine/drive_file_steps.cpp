@@ -122,7 +122,7 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
   std::atomic<bool> stopping{false};
   // Files stamped but not yet reported hold their copies' descriptors while the copies wait to
   // be named; a job does not run further ahead of the reports than this.
-  const std::size_t ahead = steps.size() + kMaxUnsettled;
+  const std::size_t ahead = 2 * steps.size() + kMaxUnsettled;
   std::size_t reported = 0;
   std::condition_variable room;
   const auto work = [&](const FileStep& step) {

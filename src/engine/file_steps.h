@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/run_state.h"
 #include "engine/stamp_window.h"
 #include "image/hresult.h"
+#include "image/sync_lane.h"
 
 // Stamps the listed file and saves it. Must not throw; a step that does counts as a failed file.
 using FileStep = std::function<FileOutcome(const FileNode& file)>;
@@ -55,8 +57,8 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
 // With a budget and more than one job, each file's step first reserves jobs.FileCost(path), and
 // the jobs' own objects are set aside for the pass: they may take at most half of the budget,
 // which bounds how many jobs are made (one at least). Every job's copies note their folders in
-// jobs.Folders, when given, for the run to sync once, and hands its written copies to jobs.Lane,
-// when given and the budget did not cut the jobs down; every file reported has been settled
+// jobs.Folders, when given, for the run to sync once, and with jobs.SyncInLane hands its written
+// copies to a SyncLane of one thread per job, unless the budget cut the jobs down; every file reported has been settled
 // (SettleOutcome), and a file left unreported by a stop leaves no copy.
 template <typename Begin, typename Stamp>
 bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin begin, Stamp stamp) {
@@ -65,12 +67,12 @@ bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin 
   MemoryBudget* budget = job_count > 1 ? jobs.Budget : nullptr;
   // A budget that holds fewer jobs than were asked for has the files go one after another in
   // every respect: each copy is synced and named before the next file is begun.
-  SyncLane* lane = jobs.Lane;
+  bool lane = jobs.SyncInLane;
   if (budget != nullptr && jobs.JobCost > 0) {
     const std::uint64_t room = budget->Total() / 2 / jobs.JobCost;
     const int asked = job_count;
     job_count = static_cast<int>(std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(job_count)));
-    if (job_count < asked) lane = nullptr;
+    if (job_count < asked) lane = false;
     if (job_count == 1) budget = nullptr;
   }
   struct Aside {
@@ -80,13 +82,17 @@ bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin 
     }
   } aside{budget};
   if (budget != nullptr) budget->SetAside(jobs.JobCost * static_cast<std::uint64_t>(job_count));
+  // Made before the jobs' objects and gone after them: every copy is synced and named, or
+  // removed, when the pass returns.
+  std::optional<SyncLane> sync_lane;
+  if (lane) sync_lane.emplace(SyncLane::kDefaultDepth * static_cast<std::size_t>(job_count), job_count);
   std::vector<std::unique_ptr<Pass>> passes;
   std::vector<FileStep> steps;
   for (int i = 0; i < job_count; ++i) {
     passes.push_back(begin());
     if (!passes.back()) return false;
     passes.back()->Save.Folders = jobs.Folders;
-    passes.back()->Save.Lane = lane;
+    passes.back()->Save.Lane = sync_lane ? &*sync_lane : nullptr;
     steps.push_back([pass = passes.back().get(), &stamp, &jobs, budget](const FileNode& file) {
       FileOutcome outcome;
       if (PlannedOutcome(file, &outcome)) return outcome;

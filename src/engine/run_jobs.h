@@ -9,7 +9,6 @@
 #include "engine/memory_budget.h"
 
 class FolderSyncs;
-class SyncLane;
 
 struct RunJobs {
   // A plain count of jobs, without a budget: every file is begun as soon as a job is free. Not
@@ -27,7 +26,7 @@ struct RunJobs {
   // The folders the pass's copies were renamed into, for the run to sync once at its end (not
   // owned); null: each copy's folder is synced after its rename.
   FolderSyncs* Folders = nullptr;
-  // Where the pass's written copies are synced and renamed while their jobs go on (not owned);
-  // null: each save finishes its copy itself.
-  SyncLane* Lane = nullptr;
+  // Whether the pass's written copies are synced on a SyncLane of its own while their jobs go
+  // on, each named as its file is reported; false: each save finishes its copy itself.
+  bool SyncInLane = false;
 };

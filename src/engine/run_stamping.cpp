@@ -16,7 +16,6 @@
 #include "image/folder_syncs.h"
 #include "image/load_cost.h"
 #include "image/partial_files.h"
-#include "image/sync_lane.h"
 
 void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) {
   if (!CheckInputs(settings, window)) return;
@@ -97,15 +96,10 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   // target folder for the whole run, before the run says it is done (or stopped).
   FolderSyncs folders;
   stamping.Folders = &folders;
-  int completed = 0;
-  {
-    // Each written copy is synced and renamed on the lane's thread while its job goes on; the
-    // lane is drained, every copy renamed or removed, before the folders are synced.
-    SyncLane lane;
-    stamping.Lane = &lane;
-    completed = RunRenderer(settings, state, window, stamping);
-    stamping.Lane = nullptr;
-  }
+  // Each written copy is synced on a lane's thread while its job goes on; the pass ends with
+  // every copy named or removed, before the folders are synced.
+  stamping.SyncInLane = true;
+  const int completed = RunRenderer(settings, state, window, stamping);
   folders.SyncAll();
   codecs.Release();
   if (completed != 0 && !window.StopRequested()) {

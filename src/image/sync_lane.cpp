@@ -40,26 +40,27 @@ void PendingSave::Drop() {
   result_ = {SaveFailure::Kind::kWriteFailed, ECANCELED};
 }
 
-SyncLane::SyncLane(std::size_t depth) : depth_(depth < 1 ? 1 : depth) {
+SyncLane::SyncLane(std::size_t depth, int threads) : depth_(depth < 1 ? 1 : depth) {
   try {
-    thread_ = std::thread(&SyncLane::Run, this);
+    threads_.reserve(static_cast<std::size_t>(threads < 1 ? 1 : threads));
+    for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) threads_.emplace_back(&SyncLane::Run, this);
   } catch (...) {
-    // No thread: Hand takes nothing, and each save finishes its own copy.
+    // No more threads: those started sync every copy; with none, Hand takes nothing and each
+    // save finishes its own copy.
   }
 }
 
 SyncLane::~SyncLane() {
-  if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     closing_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  for (std::thread& thread : threads_) thread.join();
 }
 
 std::shared_ptr<PendingSave> SyncLane::Hand(WrittenPartialFile& file) {
-  if (!thread_.joinable()) return nullptr;
+  if (threads_.empty()) return nullptr;
   try {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return waiting_.size() < depth_; });

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "image/save_failure.h"
 
@@ -68,17 +69,19 @@ class PendingSave {
   WrittenPartialFile file_;
 };
 
-// One thread syncing written copies in the order they are handed over. At most `depth` copies
-// wait for it at a time; every handed copy keeps its descriptor and stays listed as a partial
+// Threads syncing written copies, taken in the order they are handed over. At most `depth`
+// copies wait for them at a time; every handed copy keeps its descriptor and stays listed as a partial
 // file until it is finished or dropped, so an interrupt removes it as it removes any other.
 // Safe to hand copies from several threads at once.
 class SyncLane {
  public:
   static constexpr std::size_t kDefaultDepth = 4;
-  explicit SyncLane(std::size_t depth = kDefaultDepth);
+  // `threads` syncs at once (at least one): as many as the jobs that hand copies over, so that
+  // no job's copies wait behind another's.
+  explicit SyncLane(std::size_t depth = kDefaultDepth, int threads = 1);
   SyncLane(const SyncLane&) = delete;
   SyncLane& operator=(const SyncLane&) = delete;
-  // Syncs every copy still waiting, then ends the thread.
+  // Syncs every copy still waiting, then ends the threads.
   ~SyncLane();
 
   // Takes `file` over (moving from it) and returns its pending save. Blocks while `depth`
@@ -94,5 +97,5 @@ class SyncLane {
   std::condition_variable changed_;
   std::deque<std::shared_ptr<PendingSave>> waiting_;
   bool closing_ = false;
-  std::thread thread_;  // last, so that it starts once the rest is made
+  std::vector<std::thread> threads_;  // last, so that they start once the rest is made
 };
