@@ -46,7 +46,12 @@ int PassJobs(int jobs, std::size_t file_count);
 // (FileFinished) and the bar advances.
 // With one step everything runs on the calling thread, file after file; with more, each step
 // runs on a worker thread of its own while the calling thread reports finished files in list
-// order. Before each next file the window is asked whether to stop (StopRequested).
+// order. Before each next file the window is asked whether to stop (StopRequested). A file
+// whose copy waits in a SyncLane is reported, and its copy named (SettleOutcome), once it is
+// synced: with one step after up to SyncLane::kDefaultDepth further files are stamped, with
+// more as its turn comes, no worker running more than twice the jobs and that depth ahead of
+// the reports. The window is asked between reports too; a stop takes away the copies of the
+// files stamped but not reported, so what the window heard of is exactly what was written.
 void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWindow& window);
 
 // A renderer's whole pass: `begin()` makes the objects of one job (the set-up, returning a
@@ -58,7 +63,7 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
 // the jobs' own objects are set aside for the pass: they may take at most half of the budget,
 // which bounds how many jobs are made (one at least). Every job's copies note their folders in
 // jobs.Folders, when given, for the run to sync once, and with jobs.SyncInLane hands its written
-// copies to a SyncLane of one thread per job, unless the budget cut the jobs down; every file reported has been settled
+// copies to a SyncLane (a thread per job, at least its depth), unless the budget cut the jobs down; every file reported has been settled
 // (SettleOutcome), and a file left unreported by a stop leaves no copy.
 template <typename Begin, typename Stamp>
 bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin begin, Stamp stamp) {
@@ -85,7 +90,12 @@ bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin 
   // Made before the jobs' objects and gone after them: every copy is synced and named, or
   // removed, when the pass returns.
   std::optional<SyncLane> sync_lane;
-  if (lane) sync_lane.emplace(SyncLane::kDefaultDepth * static_cast<std::size_t>(job_count), job_count);
+  // Syncs in flight at once are committed together by a journaling file system, so even one job
+  // has as many threads syncing as copies may wait.
+  if (lane) {
+    sync_lane.emplace(SyncLane::kDefaultDepth * static_cast<std::size_t>(job_count),
+                      std::max<int>(job_count, static_cast<int>(SyncLane::kDefaultDepth)));
+  }
   std::vector<std::unique_ptr<Pass>> passes;
   std::vector<FileStep> steps;
   for (int i = 0; i < job_count; ++i) {
