@@ -68,7 +68,7 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
   const std::vector<const FileNode*> names = ListedFiles(state);
   int accumulator = 0;
   const auto report = [&](const FileNode& file, FileOutcome outcome) {
-    // A copy still in the sync lane is final, and counted, only once the lane has renamed it.
+    // A copy handed to the sync lane is final, and counted, only once it is synced and named.
     SettleOutcome(outcome);
     state.ImageWidth = outcome.Width;
     state.ImageHeight = outcome.Height;
