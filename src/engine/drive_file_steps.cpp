@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "engine/file_steps.h"
 #include "engine/per_file_steps.h"
+#include "image/sync_lane.h"
 
 std::vector<const FileNode*> ListedFiles(const RunState& state) {
   std::vector<const FileNode*> files;
@@ -45,6 +47,10 @@ int PassJobs(int jobs, std::size_t file_count) {
 
 namespace {
 
+// How many files of one job may wait for their sync before the first of them is reported: as
+// many as the sync lane takes.
+constexpr std::size_t kMaxUnsettled = SyncLane::kDefaultDepth;
+
 FileOutcome RunStep(const FileStep& step, const FileNode& file) {
   try {
     return step(file);
@@ -62,6 +68,8 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
   const std::vector<const FileNode*> names = ListedFiles(state);
   int accumulator = 0;
   const auto report = [&](const FileNode& file, FileOutcome outcome) {
+    // A copy handed to the sync lane is final, and counted, only once it is synced and named.
+    SettleOutcome(outcome);
     state.ImageWidth = outcome.Width;
     state.ImageHeight = outcome.Height;
     if (outcome.SourcePath.empty()) outcome.SourcePath = file.SourcePath;
@@ -73,9 +81,29 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
     AdvanceProgress(accumulator, state, window);
   };
   const auto one_after_another = [&](const FileStep* step) {
+    // A file whose copy waits in the sync lane is reported after the next few are stamped, so
+    // that the disk syncs one while the job works on the next; the lane's depth bounds how many
+    // wait, and the reports keep the list's order. The window is asked whether to stop once each
+    // report is made, so a stop ends the run after the files reported: the copies of those
+    // stamped after them go again, never named.
+    std::deque<std::pair<const FileNode*, FileOutcome>> unsettled;
+    const auto report_first = [&] {
+      report(*unsettled.front().first, std::move(unsettled.front().second));
+      unsettled.pop_front();
+    };
     for (const FileNode* name : names) {
+      if (window.StopRequested()) return;  // `unsettled` takes its copies away
+      FileOutcome outcome = step == nullptr ? FileOutcome{} : RunStep(*step, *name);
+      if (!outcome.Waiting && unsettled.empty()) {
+        report(*name, std::move(outcome));
+        continue;
+      }
+      unsettled.emplace_back(name, std::move(outcome));
+      if (unsettled.size() > kMaxUnsettled) report_first();
+    }
+    while (!unsettled.empty()) {
       if (window.StopRequested()) return;
-      report(*name, step == nullptr ? FileOutcome{} : RunStep(*step, *name));
+      report_first();
     }
   };
 
@@ -92,10 +120,20 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
   std::condition_variable finished;
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stopping{false};
+  // Files stamped but not yet reported hold their copies' descriptors while the copies wait to
+  // be named; a job does not run further ahead of the reports than this.
+  const std::size_t ahead = 2 * steps.size() + kMaxUnsettled;
+  std::size_t reported = 0;
+  std::condition_variable room;
   const auto work = [&](const FileStep& step) {
     while (!stopping) {
       const std::size_t i = next++;
       if (i >= names.size()) return;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        room.wait(lock, [&] { return stopping || i < reported + ahead; });
+      }
+      if (stopping) return;
       const FileOutcome outcome = RunStep(step, *names[i]);
       {
         std::lock_guard<std::mutex> lock(mutex);
@@ -121,18 +159,26 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (window.StopRequested()) {
       // No file is begun from now on; those begun already are finished and reported in order.
-      stopping = true;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+      }
+      room.notify_all();
       for (std::jthread& worker : workers) worker.join();
-      for (; i < names.size() && results[i].has_value(); ++i) report(*names[i], *results[i]);
+      for (; i < names.size() && results[i].has_value(); ++i) report(*names[i], std::move(*results[i]));
+      // What comes after a file not finished is not reported: `results` takes those copies away.
       return;
     }
     FileOutcome outcome;
     {
       std::unique_lock<std::mutex> lock(mutex);
       finished.wait(lock, [&] { return results[i].has_value(); });
-      outcome = *results[i];
+      outcome = std::move(*results[i]);
+      results[i].reset();
+      reported = i + 1;
     }
-    report(*names[i], outcome);
+    room.notify_all();
+    report(*names[i], std::move(outcome));
   }
   // The workers have run out of files; they are joined as `workers` goes.
 }

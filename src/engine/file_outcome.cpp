@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "image/raster_image.h"
+#include "image/sync_lane.h"
 #include "platform/codec/guid.h"
 #include "platform/shell/shell.h"
 
@@ -12,6 +13,25 @@ std::string SystemErrorText(int error) {
   char buffer[256];
   // The GNU strerror_r, which returns its text (in `buffer` or a static string).
   return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+void NoteSaveFailure(const SaveFailure& failure, FileOutcome& outcome) {
+  outcome.SystemError.clear();
+  switch (failure.kind) {
+    case SaveFailure::Kind::kNone: outcome.Failure = FileFailure::kNone; break;
+    case SaveFailure::Kind::kNoPicture: outcome.Failure = FileFailure::kNotDecoded; break;
+    case SaveFailure::Kind::kNoEncoder: outcome.Failure = FileFailure::kNoEncoder; break;
+    case SaveFailure::Kind::kNameTooLong: outcome.Failure = FileFailure::kNameTooLong; break;
+    case SaveFailure::Kind::kReplaced: outcome.Failure = FileFailure::kReplaced; break;
+    case SaveFailure::Kind::kNoMemory: outcome.Failure = FileFailure::kNoMemory; break;
+    case SaveFailure::Kind::kExists: outcome.Failure = FileFailure::kExists; break;
+    case SaveFailure::Kind::kWriteFailed:
+      outcome.Failure = FileFailure::kWriteFailed;
+      if (failure.error != 0) outcome.SystemError = SystemErrorText(failure.error);
+      break;
+  }
+  // A status that says failure always comes with a reason.
+  if (outcome.Failure == FileFailure::kNone && !outcome.Stamped()) outcome.Failure = FileFailure::kWriteFailed;
 }
 
 }  // namespace
@@ -34,22 +54,16 @@ void SaveOutcome(const SaveStep& save, const std::string& output_path, FileOutco
       shell::CreateDirectoryWithParents(output_path.substr(0, slash));
   }
   outcome.Saved = save(output_path.c_str(), &failure);
-  outcome.SystemError.clear();
-  switch (failure.kind) {
-    case SaveFailure::Kind::kNone: outcome.Failure = FileFailure::kNone; break;
-    case SaveFailure::Kind::kNoPicture: outcome.Failure = FileFailure::kNotDecoded; break;
-    case SaveFailure::Kind::kNoEncoder: outcome.Failure = FileFailure::kNoEncoder; break;
-    case SaveFailure::Kind::kNameTooLong: outcome.Failure = FileFailure::kNameTooLong; break;
-    case SaveFailure::Kind::kReplaced: outcome.Failure = FileFailure::kReplaced; break;
-    case SaveFailure::Kind::kNoMemory: outcome.Failure = FileFailure::kNoMemory; break;
-    case SaveFailure::Kind::kExists: outcome.Failure = FileFailure::kExists; break;
-    case SaveFailure::Kind::kWriteFailed:
-      outcome.Failure = FileFailure::kWriteFailed;
-      if (failure.error != 0) outcome.SystemError = SystemErrorText(failure.error);
-      break;
-  }
-  // A status that says failure always comes with a reason.
-  if (outcome.Failure == FileFailure::kNone && !outcome.Stamped()) outcome.Failure = FileFailure::kWriteFailed;
+  outcome.Waiting = std::move(failure.waiting);
+  NoteSaveFailure(failure, outcome);
+}
+
+void SettleOutcome(FileOutcome& outcome) {
+  if (!outcome.Waiting) return;
+  const SaveFailure failure = outcome.Waiting->Finish();
+  outcome.Waiting.reset();
+  outcome.Saved = failure.kind == SaveFailure::Kind::kNone ? S_OK : E_FAIL;
+  NoteSaveFailure(failure, outcome);
 }
 
 std::string FailureReason(const FileOutcome& outcome) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "image/hresult.h"
@@ -11,6 +12,7 @@
 #include "platform/shell/ui_text.h"
 
 class CRasterImage;
+class PendingSave;
 
 // Why a listed file was not stamped.
 enum class FileFailure {
@@ -59,18 +61,27 @@ struct FileOutcome {
   std::string SourcePath;
   // Wall-clock time the file's step took, from its start to its save's end.
   long long Milliseconds = 0;
+  // A copy written and handed to the run's SyncLane, its sync and rename still to come: until
+  // SettleOutcome, Saved and Failure say only that the writing went well. An outcome let go
+  // unsettled takes its copy away unnamed. Null otherwise.
+  std::shared_ptr<PendingSave> Waiting;
 
   bool Stamped() const { return SUCCEEDED(Saved); }
 };
 
 // Saves `image` to `output_path` with the encoder its extension chooses (or as `options` say)
 // and notes the result in `outcome`: Saved, OutputPath, and Failure and SystemError as the save
-// gave them. With `make_folder`, the output's folder is made first when it is missing.
+// gave them. With `make_folder`, the output's folder is made first when it is missing. A save
+// that handed its copy to a SyncLane leaves its ticket in Waiting (see SettleOutcome).
 void SaveOutcome(const CRasterImage& image, const std::string& output_path, FileOutcome& outcome,
                  const SaveOptions* options = nullptr, bool make_folder = false);
 // The same with `save` writing the file (as CRasterImage::Save does, its reason in *failure).
 using SaveStep = std::function<HRESULT(const char* path, SaveFailure* failure)>;
 void SaveOutcome(const SaveStep& save, const std::string& output_path, FileOutcome& outcome, bool make_folder);
+
+// Gives a copy handed to a SyncLane (Waiting) its final name once it is synced, and notes the
+// result as SaveOutcome notes a save's; leaves an outcome without Waiting alone.
+void SettleOutcome(FileOutcome& outcome);
 
 // Why the file was not stamped, in the interface language: the reason ("cannot be decoded"),
 // followed by ": " and the system's text when there is one ("write failed: File too large").

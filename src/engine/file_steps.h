@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/run_state.h"
 #include "engine/stamp_window.h"
 #include "image/hresult.h"
+#include "image/sync_lane.h"
 
 // Stamps the listed file and saves it. Must not throw; a step that does counts as a failed file.
 using FileStep = std::function<FileOutcome(const FileNode& file)>;
@@ -44,7 +46,12 @@ int PassJobs(int jobs, std::size_t file_count);
 // (FileFinished) and the bar advances.
 // With one step everything runs on the calling thread, file after file; with more, each step
 // runs on a worker thread of its own while the calling thread reports finished files in list
-// order. Before each next file the window is asked whether to stop (StopRequested).
+// order. Before each next file the window is asked whether to stop (StopRequested). A file
+// whose copy waits in a SyncLane is reported, and its copy named (SettleOutcome), once it is
+// synced: with one step after up to SyncLane::kDefaultDepth further files are stamped, with
+// more as its turn comes, no worker running more than twice the jobs and that depth ahead of
+// the reports. The window is asked between reports too; a stop takes away the copies of the
+// files stamped but not reported, so what the window heard of is exactly what was written.
 void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWindow& window);
 
 // A renderer's whole pass: `begin()` makes the objects of one job (the set-up, returning a
@@ -55,15 +62,22 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
 // With a budget and more than one job, each file's step first reserves jobs.FileCost(path), and
 // the jobs' own objects are set aside for the pass: they may take at most half of the budget,
 // which bounds how many jobs are made (one at least). Every job's copies note their folders in
-// jobs.Folders, when given, for the run to sync once.
+// jobs.Folders, when given, for the run to sync once, and with jobs.SyncInLane hands its written
+// copies to a SyncLane (a thread per job, at least its depth), unless the budget cut the jobs down; every file reported has been settled
+// (SettleOutcome), and a file left unreported by a stop leaves no copy.
 template <typename Begin, typename Stamp>
 bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin begin, Stamp stamp) {
   using Pass = typename decltype(begin())::element_type;
   int job_count = PassJobs(jobs.Count, ListedFiles(state).size());
   MemoryBudget* budget = job_count > 1 ? jobs.Budget : nullptr;
+  // A budget that holds fewer jobs than were asked for has the files go one after another in
+  // every respect: each copy is synced and named before the next file is begun.
+  bool lane = jobs.SyncInLane;
   if (budget != nullptr && jobs.JobCost > 0) {
     const std::uint64_t room = budget->Total() / 2 / jobs.JobCost;
+    const int asked = job_count;
     job_count = static_cast<int>(std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(job_count)));
+    if (job_count < asked) lane = false;
     if (job_count == 1) budget = nullptr;
   }
   struct Aside {
@@ -73,12 +87,22 @@ bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin 
     }
   } aside{budget};
   if (budget != nullptr) budget->SetAside(jobs.JobCost * static_cast<std::uint64_t>(job_count));
+  // Made before the jobs' objects and gone after them: every copy is synced and named, or
+  // removed, when the pass returns.
+  std::optional<SyncLane> sync_lane;
+  // Syncs in flight at once are committed together by a journaling file system, so even one job
+  // has as many threads syncing as copies may wait.
+  if (lane) {
+    sync_lane.emplace(SyncLane::kDefaultDepth * static_cast<std::size_t>(job_count),
+                      std::max<int>(job_count, static_cast<int>(SyncLane::kDefaultDepth)));
+  }
   std::vector<std::unique_ptr<Pass>> passes;
   std::vector<FileStep> steps;
   for (int i = 0; i < job_count; ++i) {
     passes.push_back(begin());
     if (!passes.back()) return false;
     passes.back()->Save.Folders = jobs.Folders;
+    passes.back()->Save.Lane = sync_lane ? &*sync_lane : nullptr;
     steps.push_back([pass = passes.back().get(), &stamp, &jobs, budget](const FileNode& file) {
       FileOutcome outcome;
       if (PlannedOutcome(file, &outcome)) return outcome;

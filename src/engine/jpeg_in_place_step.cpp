@@ -40,7 +40,7 @@ std::optional<FileOutcome> StampJpegInPlace(const InPlaceRule& rule, const std::
   FileOutcome outcome;
   outcome.Width = width;
   outcome.Height = height;
-  SaveOutcome([&](const char* path, SaveFailure* failure) { return jpeg.Save(path, failure, save.Replace, save.Folders); }, output,
+  SaveOutcome([&](const char* path, SaveFailure* failure) { return jpeg.Save(path, failure, save.Replace, save.Folders, save.Lane); }, output,
               outcome, make_folder);
   return outcome;
 }

@@ -26,4 +26,7 @@ struct RunJobs {
   // The folders the pass's copies were renamed into, for the run to sync once at its end (not
   // owned); null: each copy's folder is synced after its rename.
   FolderSyncs* Folders = nullptr;
+  // Whether the pass's written copies are synced on a SyncLane of its own while their jobs go
+  // on, each named as its file is reported; false: each save finishes its copy itself.
+  bool SyncInLane = false;
 };

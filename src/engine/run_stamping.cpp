@@ -96,6 +96,9 @@ void RunStamping(StampSettings& settings, RunState& state, StampWindow& window) 
   // target folder for the whole run, before the run says it is done (or stopped).
   FolderSyncs folders;
   stamping.Folders = &folders;
+  // Each written copy is synced on a lane's thread while its job goes on; the pass ends with
+  // every copy named or removed, before the folders are synced.
+  stamping.SyncInLane = true;
   const int completed = RunRenderer(settings, state, window, stamping);
   folders.SyncAll();
   codecs.Release();

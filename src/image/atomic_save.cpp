@@ -13,6 +13,7 @@
 
 #include "image/folder_syncs.h"
 #include "image/partial_files.h"
+#include "image/sync_lane.h"
 
 namespace {
 
@@ -67,14 +68,14 @@ bool IsPartialFileName(const std::string& name) {
 
 HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid,
                        SaveFailure* failure, const codec::EncoderParameters* parameters, bool replace,
-                       FolderSyncs* folders) {
+                       FolderSyncs* folders, SyncLane* lane) {
   return SaveAtomically(
       path, [&](int fd, int* error) { return codec::SaveImageToDescriptor(bitmap, fd, clsid, parameters, error); },
-      failure, replace, folders);
+      failure, replace, folders, lane);
 }
 
 HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, SaveFailure* failure, bool replace,
-                       FolderSyncs* folders) {
+                       FolderSyncs* folders, SyncLane* lane) {
   const auto fail = [failure](SaveFailure::Kind kind, int error) {
     if (failure != nullptr) *failure = {kind, error};
     return E_FAIL;
@@ -93,17 +94,45 @@ HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, S
 
   int error = 0;
   const codec::Status encoded = write(fd, &error);
-  struct stat ours {}, named {};
-  SaveFailure::Kind kind = SaveFailure::Kind::kNone;
   if (encoded != codec::Status::Ok) {
-    kind = encoded == codec::Status::OutOfMemory ? SaveFailure::Kind::kNoMemory : SaveFailure::Kind::kWriteFailed;
-  } else if (::fsync(fd) != 0 || ::fstat(fd, &ours) != 0) {
-    kind = SaveFailure::Kind::kWriteFailed;
-    error = errno;
-  } else if ((replace ? ::rename(temporary.c_str(), path.c_str()) : RenameNoReplace(temporary, path)) != 0) {
+    WrittenPartialFile unfinished{fd, temporary, path, replace, folders};
+    DropPartialFile(unfinished);
+    return fail(encoded == codec::Status::OutOfMemory ? SaveFailure::Kind::kNoMemory : SaveFailure::Kind::kWriteFailed,
+                error);
+  }
+  WrittenPartialFile written{fd, std::move(temporary), path, replace, folders};
+  if (lane != nullptr && failure != nullptr) {
+    if (std::shared_ptr<PendingSave> pending = lane->Hand(written)) {
+      *failure = {};
+      failure->waiting = std::move(pending);
+      return S_OK;
+    }
+  }
+  const SaveFailure finished = FinishPartialFile(std::move(written));
+  if (failure != nullptr) *failure = finished;
+  return finished.kind == SaveFailure::Kind::kNone ? S_OK : E_FAIL;
+}
+
+SaveFailure FinishPartialFile(WrittenPartialFile file) {
+  struct stat synced {};
+  if (::fsync(file.Fd) != 0 || ::fstat(file.Fd, &synced) != 0) {
+    const int error = errno;
+    DropPartialFile(file);
+    return {SaveFailure::Kind::kWriteFailed, error};
+  }
+  return RenamePartialFile(file, synced);
+}
+
+SaveFailure RenamePartialFile(WrittenPartialFile& file, const struct stat& ours) {
+  const std::string& path = file.Path;
+  const std::string& temporary = file.Temporary;
+  int error = 0;
+  struct stat named {};
+  SaveFailure::Kind kind = SaveFailure::Kind::kNone;
+  if ((file.Replace ? ::rename(temporary.c_str(), path.c_str()) : RenameNoReplace(temporary, path)) != 0) {
     kind = errno == ENAMETOOLONG ? SaveFailure::Kind::kNameTooLong
-           : errno == EEXIST && !replace ? SaveFailure::Kind::kExists
-                                         : SaveFailure::Kind::kWriteFailed;
+           : errno == EEXIST && !file.Replace ? SaveFailure::Kind::kExists
+                                              : SaveFailure::Kind::kWriteFailed;
     error = errno;
   } else if (::lstat(path.c_str(), &named) != 0 || named.st_dev != ours.st_dev || named.st_ino != ours.st_ino) {
     // The name renamed was no longer our file's: what came to `path` is someone else's (a link,
@@ -111,19 +140,30 @@ HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, S
     ::unlink(path.c_str());
     kind = SaveFailure::Kind::kReplaced;
   }
-  const bool renamed = kind == SaveFailure::Kind::kNone || kind == SaveFailure::Kind::kReplaced;
-  if (!renamed) ::unlink(temporary.c_str());
+  if (kind != SaveFailure::Kind::kNone && kind != SaveFailure::Kind::kReplaced) {
+    DropPartialFile(file);
+    return {kind, error};
+  }
   ForgetPartialFile(temporary);
   // The lock goes with the descriptor, only now that the name is the output or gone. The data
   // is synced already: a failing close changes nothing on disk.
-  ::close(fd);
-  if (kind != SaveFailure::Kind::kNone) return fail(kind, error);
+  ::close(file.Fd);
+  file.Fd = -1;
+  if (kind != SaveFailure::Kind::kNone) return {kind, error};
+  const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
-  if (folders != nullptr) {
-    folders->Add(folder);
+  if (file.Folders != nullptr) {
+    file.Folders->Add(folder);
   } else {
     SyncFolder(folder);
   }
-  if (failure != nullptr) *failure = {};
-  return S_OK;
+  return {};
+}
+
+void DropPartialFile(WrittenPartialFile& file) {
+  if (file.Fd < 0) return;
+  ::unlink(file.Temporary.c_str());
+  ForgetPartialFile(file.Temporary);
+  ::close(file.Fd);
+  file.Fd = -1;
 }

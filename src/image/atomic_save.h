@@ -9,6 +9,7 @@
 #include "platform/codec/codec.h"
 
 class FolderSyncs;
+class SyncLane;
 
 // The temporary name beside `path` that the encoder writes first: "." + the final name +
 // ".pictora-partial-XXXXXX" in the same folder (the final name shortened when the whole would pass
@@ -31,15 +32,18 @@ bool IsPartialFileName(const std::string& name);
 // defaults). Without `replace`, the temporary file takes the final name only where no file has
 // it (checked by the rename itself, so one that appears meanwhile is not replaced either), and
 // the save fails with kExists otherwise. With `folders`, the folder is not synced here but noted
-// there, for its batch to sync once (see FolderSyncs). S_OK, or E_FAIL with the reason in
-// *failure (when given).
+// there, for its batch to sync once (see FolderSyncs). With `lane`, the written file is handed
+// to it for the sync and the save returns at once: S_OK then says only that the file is written,
+// and failure->waiting (`failure` must be given) is the pending save that renames it
+// (PendingSave::Finish) or, let go unfinished, removes it. S_OK, or E_FAIL with the reason in *failure (when
+// given).
 HRESULT SaveAtomically(const std::string& path, const codec::Bitmap& bitmap, const codec::Guid& clsid,
                        SaveFailure* failure = nullptr, const codec::EncoderParameters* parameters = nullptr,
-                       bool replace = true, FolderSyncs* folders = nullptr);
+                       bool replace = true, FolderSyncs* folders = nullptr, SyncLane* lane = nullptr);
 
 // Writes the whole file into the descriptor it is given, from its start: Ok, or the failure
 // with the system's error number of a failed write in *write_error (0 for any other failure).
 using DescriptorWriter = std::function<codec::Status(int fd, int* write_error)>;
 // The same save with `write` in place of an encoder: the file appears complete or not at all.
 HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, SaveFailure* failure = nullptr,
-                       bool replace = true, FolderSyncs* folders = nullptr);
+                       bool replace = true, FolderSyncs* folders = nullptr, SyncLane* lane = nullptr);

@@ -120,7 +120,8 @@ HRESULT JpegInPlace::StoreArea(const CRasterImage& band, const SaveOptions* opti
   return S_OK;
 }
 
-HRESULT JpegInPlace::Save(const char* path, SaveFailure* failure, bool replace, FolderSyncs* folders) const {
+HRESULT JpegInPlace::Save(const char* path, SaveFailure* failure, bool replace, FolderSyncs* folders,
+                          SyncLane* lane) const {
   if (path == nullptr) {
     if (failure != nullptr) *failure = {SaveFailure::Kind::kNoMemory, 0};
     return E_OUTOFMEMORY;
@@ -143,7 +144,7 @@ HRESULT JpegInPlace::Save(const char* path, SaveFailure* failure, bool replace, 
     return codec::Status::Ok;
   };
   try {
-    return SaveAtomically(path, write, failure, replace, folders);
+    return SaveAtomically(path, write, failure, replace, folders, lane);
   } catch (const std::bad_alloc&) {
     if (failure != nullptr) *failure = {SaveFailure::Kind::kNoMemory, 0};
     return E_OUTOFMEMORY;

@@ -62,9 +62,10 @@ class JpegInPlace {
 
   // Writes the coded file to `path` as CRasterImage::Save writes a copy: a temporary file beside
   // it renamed over it when complete, an existing file replaced only with `replace`, the folder
-  // synced now or noted in `folders` for its batch. S_OK, or E_FAIL with the reason in *failure
-  // (when given).
-  HRESULT Save(const char* path, SaveFailure* failure, bool replace, FolderSyncs* folders = nullptr) const;
+  // synced now or noted in `folders` for its batch; with `lane`, finished there (see
+  // SaveAtomically). S_OK, or E_FAIL with the reason in *failure (when given).
+  HRESULT Save(const char* path, SaveFailure* failure, bool replace, FolderSyncs* folders = nullptr,
+               SyncLane* lane = nullptr) const;
 
   // Bytes the file's blocks take while they are held (from Open on).
   std::uint64_t BlockBytes() const;

@@ -66,7 +66,8 @@ HRESULT CRasterImage::Save(const char* path, const codec::Guid& format, SaveFail
     source->Metadata() = Metadata;
     if (options == nullptr) return SaveAtomically(path, *source, clsid, failure);
     ApplyMetadataChoice(options->Metadata, &source->Metadata());
-    return SaveAtomically(path, *source, clsid, failure, &options->Encoder, options->Replace, options->Folders);
+    return SaveAtomically(path, *source, clsid, failure, &options->Encoder, options->Replace, options->Folders,
+                          options->Lane);
   } catch (const std::bad_alloc&) {
     return fail(E_OUTOFMEMORY, SaveFailure::Kind::kNoMemory);
   }

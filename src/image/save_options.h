@@ -8,6 +8,7 @@
 #include "platform/codec/codec.h"
 
 class FolderSyncs;
+class SyncLane;
 
 // What of the source's metadata a copy keeps.
 enum class MetadataChoice {
@@ -28,4 +29,7 @@ struct SaveOptions {
   // Where the copy's folder is noted for its batch to sync once (FolderSyncs, not owned); null:
   // the folder is synced right after the rename.
   FolderSyncs* Folders = nullptr;
+  // Where the written copy is handed for its sync and rename (SyncLane, not owned), the save's
+  // SaveFailure::waiting then giving its outcome; null: the save finishes the file itself.
+  SyncLane* Lane = nullptr;
 };

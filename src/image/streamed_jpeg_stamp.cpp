@@ -203,7 +203,8 @@ HRESULT StreamedJpegStamp::StampAndSave(const BandStamp& stamp, const char* path
       if (finished == codec::Status::Win32Error) *write_error = error;
       return status;
     };
-    HRESULT saved = SaveAtomically(path, write, failure, options == nullptr || options->Replace);
+    HRESULT saved = SaveAtomically(path, write, failure, options == nullptr || options->Replace,
+                                   options != nullptr ? options->Folders : nullptr);
     if (pipeline.end == End::kNotDecoded || pipeline.end == End::kNotStamped) {
       *end = pipeline.end;
       return E_FAIL;

@@ -1,0 +1,108 @@
+// A run whose copies wait in the sync lane: each copy is named only when its file is reported, so
+// a fault that strikes a waiting copy is reported for that file, and an interrupt while copies
+// wait leaves none of them behind. With one job, when the first file is reported the next few
+// are stamped and written already, their copies still under their partial names.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/interrupts.h"
+#include "reliability/child_process.h"
+#include "reliability/reliability_fixture.h"
+
+namespace {
+
+using ReliabilitySyncLane = ReliabilityTest;
+
+// The partial files in `folder`.
+std::vector<std::string> PartialFiles(const std::string& folder) {
+  std::vector<std::string> partial;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (IsPartialName(name)) partial.push_back(name);
+  }
+  return partial;
+}
+
+constexpr int kFiles = 6;
+
+TEST_F(ReliabilitySyncLane, AWaitingCopyReplacedByALinkFailsItsOwnFile) {
+  std::vector<std::string> names;
+  for (int i = 0; i < kFiles; ++i) {
+    names.push_back("p" + std::to_string(i) + ".png");
+    AddImage(names.back(), Gradient(24, 16, i));
+  }
+  const std::string victim = root_ + "/victim.txt";
+  std::ofstream(victim) << "the running user's own file\n";
+  const std::string victim_bytes = ReadBytes(victim);
+  std::vector<std::string> waiting;
+  RecordingWindow window;
+  window.stop_requested = [&] {
+    if (window.finished.size() == 1 && waiting.empty()) {
+      waiting = PartialFiles(target_);
+      for (const std::string& name : waiting) {
+        if (name.rfind(".Image_p3.png.", 0) != 0) continue;
+        const std::string path = target_ + "/" + name;
+        EXPECT_EQ(::unlink(path.c_str()), 0);
+        EXPECT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+      }
+    }
+    return false;
+  };
+  RunBatch(window);
+  ASSERT_GE(waiting.size(), 3u) << "p1 to p3 were waiting when p0 was reported";
+  ASSERT_EQ(window.finished.size(), names.size());
+  for (int i = 0; i < kFiles; ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(window.finished[i].first, names[i]);
+    EXPECT_EQ(window.finished[i].second.Failure, i == 3 ? FileFailure::kReplaced : FileFailure::kNone);
+  }
+  EXPECT_EQ(state_.StampedCount, kFiles - 1);
+  EXPECT_EQ(state_.FailedCount, 1);
+  EXPECT_EQ(ReadBytes(victim), victim_bytes);
+  std::vector<std::string> expected;
+  for (int i = 0; i < kFiles; ++i)
+    if (i != 3) expected.push_back("Image_" + names[i]);
+  EXPECT_EQ(FileNames(target_), expected);
+  EXPECT_TRUE(PartialFiles(target_).empty());
+}
+
+TEST_F(ReliabilitySyncLane, InterruptWhileCopiesWaitLeavesNoneOfThem) {
+  for (int i = 0; i < kFiles; ++i) AddImage("p" + std::to_string(i) + ".png", Gradient(24, 16, i));
+  int seen[2];
+  ASSERT_EQ(::pipe(seen), 0);
+  const ChildOutcome child = RunInChild([&] {
+    ::close(seen[0]);
+    HandleInterrupts();
+    RecordingWindow window;
+    window.stop_requested = [&] {
+      if (window.finished.size() == 1) {
+        const char waiting = static_cast<char>(PartialFiles(target_).size());
+        if (::write(seen[1], &waiting, 1) != 1) ::_exit(3);
+        ::kill(::getpid(), SIGINT);
+        for (;;) ::pause();  // the interrupt's own thread ends the process
+      }
+      return false;
+    };
+    RunBatch(window);
+    return 2;  // the run ended without the interrupt
+  });
+  ::close(seen[1]);
+  char waiting = 0;
+  const bool heard = ::read(seen[0], &waiting, 1) == 1;
+  ::close(seen[0]);
+  ASSERT_TRUE(child.exited);
+  EXPECT_EQ(child.status, 128 + SIGINT);
+  ASSERT_TRUE(heard);
+  EXPECT_GE(waiting, 3) << "copies were waiting when the interrupt came";
+  // The file reported is whole under its name; the copies that waited are gone.
+  EXPECT_TRUE(PartialFiles(target_).empty());
+  EXPECT_EQ(FileNames(target_), std::vector<std::string>{"Image_p0.png"});
+  EXPECT_EQ(ReadImage(target_ + "/Image_p0.png").width, 24);
+}
+
+}  // namespace
