@@ -1,0 +1,312 @@
+#include "platform/codec/png_image_data.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include <zlib.h>
+
+#include "platform/codec/png_row_filter.h"
+
+namespace codec {
+
+namespace {
+
+constexpr std::size_t kChunkBytes = 8192;          // libpng's IDAT size
+constexpr std::size_t kDictionaryBytes = 32768;    // deflate's window
+constexpr std::uint64_t kMinBandBytes = 2u << 20;  // a band's filtered bytes at the least
+constexpr int kMemoryLevel = 8;                    // libpng's, zlib's default
+
+// libpng's strategy: filtered rows favour short matches.
+int Strategy(const PngImageDataShape& shape) { return shape.adaptive ? Z_FILTERED : Z_DEFAULT_STRATEGY; }
+
+std::uint64_t FilteredBytes(const PngImageDataShape& shape) {
+  return static_cast<std::uint64_t>(shape.height) * (shape.row_bytes + 1);
+}
+
+// libpng's window for the picture: 32 KiB, narrowed for a picture of at most 16 KiB to the
+// smallest that still holds it.
+int WindowBits(const PngImageDataShape& shape) {
+  int bits = 15;
+  const std::uint64_t size = shape.row_bytes < 32768 && shape.height < 32768 ? FilteredBytes(shape) : ~0ull;
+  if (size <= 16384) {
+    std::uint64_t half = 1u << (bits - 1);
+    while (size + 262 <= half) {
+      half >>= 1;
+      --bits;
+    }
+  }
+  return bits;
+}
+
+// libpng's rewrite of the stream's first byte for a picture of at most 16 KiB of filtered rows:
+// the window it names narrowed to the smallest power of two that still holds the picture, the
+// check bits of the second byte made again.
+void NarrowWindowField(std::uint64_t filtered_bytes, std::uint8_t* header) {
+  if (filtered_bytes > 16384) return;
+  unsigned cmf = header[0];
+  if ((cmf & 0x0f) != 8 || (cmf & 0xf0) > 0x70) return;
+  unsigned info = cmf >> 4;
+  unsigned half = 1u << (info + 7);
+  if (filtered_bytes > half) return;
+  do {
+    half >>= 1;
+    --info;
+  } while (info > 0 && filtered_bytes <= half);
+  cmf = (cmf & 0x0f) | info << 4;
+  header[0] = static_cast<std::uint8_t>(cmf);
+  unsigned flags = header[1] & 0xe0u;
+  flags += 0x1f - ((cmf << 8) + flags) % 0x1f;
+  header[1] = static_cast<std::uint8_t>(flags);
+}
+
+// Gathers the deflated bytes into IDAT chunks of kChunkBytes and writes each when full.
+class ChunkWriter {
+ public:
+  // `filtered_bytes`: the stream's uncompressed size, for the first chunk's header rewrite.
+  ChunkWriter(std::FILE* file, std::uint64_t filtered_bytes) : file_(file), filtered_bytes_(filtered_bytes) {}
+
+  void Put(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+      const std::size_t take = std::min(size, kChunkBytes - used_);
+      std::memcpy(buffer_ + used_, data, take);
+      used_ += take;
+      data += take;
+      size -= take;
+      if (used_ == kChunkBytes) Flush();
+    }
+  }
+
+  // Writes what is gathered; false once any write has failed.
+  bool Flush() {
+    if (first_ && used_ >= 2) NarrowWindowField(filtered_bytes_, buffer_);
+    first_ = false;
+    if (used_ > 0 && ok_) {
+      std::uint8_t head[8] = {static_cast<std::uint8_t>(used_ >> 24), static_cast<std::uint8_t>(used_ >> 16),
+                              static_cast<std::uint8_t>(used_ >> 8), static_cast<std::uint8_t>(used_),
+                              'I', 'D', 'A', 'T'};
+      const uLong crc = crc32(crc32(0, head + 4, 4), buffer_, static_cast<uInt>(used_));
+      const std::uint8_t tail[4] = {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+                                    static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+      ok_ = std::fwrite(head, 1, 8, file_) == 8 && std::fwrite(buffer_, 1, used_, file_) == used_ &&
+            std::fwrite(tail, 1, 4, file_) == 4;
+    }
+    used_ = 0;
+    return ok_;
+  }
+
+ private:
+  std::FILE* file_;
+  std::uint64_t filtered_bytes_;
+  bool first_ = true;
+  std::uint8_t buffer_[kChunkBytes];
+  std::size_t used_ = 0;
+  bool ok_ = true;
+};
+
+// Owner of a deflate stream.
+struct Deflater {
+  z_stream stream{};
+  bool open = false;
+  ~Deflater() {
+    if (open) deflateEnd(&stream);
+  }
+};
+
+// One band of rows [first, end) deflated. Band 0 of one band writes a whole zlib stream straight
+// to `sink`; otherwise the band's raw deflate goes to `out` and its Adler-32 to `adler`.
+struct Band {
+  int first = 0;
+  int end = 0;
+  std::vector<std::uint8_t> out;
+  uLong adler = 1;
+  Status status = Status::GenericError;
+};
+
+class BandCoder {
+ public:
+  BandCoder(const PngImageDataShape& shape, const PngRowPacker& pack)
+      : shape_(shape), pack_(pack), filter_(shape.row_bytes, shape.pixel_bytes, shape.adaptive),
+        rows_{std::vector<std::uint8_t>(shape.row_bytes), std::vector<std::uint8_t>(shape.row_bytes)} {}
+
+  // Deflates `band`; `whole`: the band is the picture, written as one zlib stream to `sink`;
+  // `last`: the band ends the stream.
+  void Run(Band* band, bool whole, bool last, ChunkWriter* sink) {
+    Deflater deflater;
+    z_stream& z = deflater.stream;
+    const int bits = whole ? WindowBits(shape_) : -15;
+    if (deflateInit2(&z, shape_.level, Z_DEFLATED, bits, kMemoryLevel, Strategy(shape_)) != Z_OK) {
+      band->status = Status::OutOfMemory;
+      return;
+    }
+    deflater.open = true;
+    sink_ = whole ? sink : nullptr;
+    out_ = &band->out;
+    if (!whole) out_->reserve(static_cast<std::size_t>(band->end - band->first) * shape_.row_bytes / 2 + 4096);
+    // The row above the band, unfiltered; and for a band after the first the dictionary.
+    const std::uint8_t* previous = nullptr;
+    if (band->first > 0) {
+      previous = SetDictionary(band->first, &z);
+      if (previous == nullptr) {
+        band->status = Status::OutOfMemory;
+        return;
+      }
+    }
+    for (int y = band->first; y < band->end; ++y) {
+      std::vector<std::uint8_t>& row = rows_[y % 2];
+      pack_(y, row.data(), &scratch_);
+      const std::uint8_t* filtered = filter_.Filter(row.data(), previous);
+      if (!whole) band->adler = adler32(band->adler, filtered, static_cast<uInt>(filter_.FilteredBytes()));
+      if (!Feed(&z, filtered, filter_.FilteredBytes(), Z_NO_FLUSH)) return;
+      previous = row.data();
+    }
+    if (!Feed(&z, nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH)) return;
+    band->status = Status::Ok;
+  }
+
+ private:
+  // Gives `z` the last kDictionaryBytes of the filtered rows before `first`, as the band before
+  // fed them; returns the unfiltered row `first - 1` (null when out of memory).
+  const std::uint8_t* SetDictionary(int first, z_stream* z) {
+    int from = first;
+    std::size_t bytes = 0;
+    while (from > 0 && bytes < kDictionaryBytes) {
+      --from;
+      bytes += filter_.FilteredBytes();
+    }
+    std::vector<std::uint8_t> filtered;
+    filtered.reserve(bytes);
+    const std::uint8_t* previous = nullptr;
+    if (from > 0) {
+      pack_(from - 1, rows_[(from - 1) % 2].data(), &scratch_);
+      previous = rows_[(from - 1) % 2].data();
+    }
+    for (int y = from; y < first; ++y) {
+      std::vector<std::uint8_t>& row = rows_[y % 2];
+      pack_(y, row.data(), &scratch_);
+      const std::uint8_t* f = filter_.Filter(row.data(), previous);
+      filtered.insert(filtered.end(), f, f + filter_.FilteredBytes());
+      previous = row.data();
+    }
+    const std::size_t keep = std::min(kDictionaryBytes, filtered.size());
+    if (deflateSetDictionary(z, filtered.data() + filtered.size() - keep, static_cast<uInt>(keep)) != Z_OK) {
+      return nullptr;
+    }
+    return previous;
+  }
+
+  // Deflates `size` bytes with `flush`, through the staging buffer to the sink or the band's
+  // buffer.
+  bool Feed(z_stream* z, const std::uint8_t* data, std::size_t size, int flush) {
+    z->next_in = const_cast<Bytef*>(data);
+    z->avail_in = static_cast<uInt>(size);
+    for (;;) {
+      z->next_out = staging_;
+      z->avail_out = sizeof staging_;
+      const int result = deflate(z, flush);
+      const std::size_t made = sizeof staging_ - z->avail_out;
+      if (sink_ != nullptr) {
+        sink_->Put(staging_, made);
+      } else {
+        out_->insert(out_->end(), staging_, staging_ + made);
+      }
+      if (result == Z_STREAM_ERROR) return false;
+      if (flush == Z_FINISH ? result == Z_STREAM_END : z->avail_in == 0 && z->avail_out != 0) return true;
+    }
+  }
+
+  const PngImageDataShape& shape_;
+  const PngRowPacker& pack_;
+  PngRowFilter filter_;
+  std::vector<std::uint8_t> rows_[2];
+  std::vector<std::uint32_t> scratch_;
+  ChunkWriter* sink_ = nullptr;
+  std::vector<std::uint8_t>* out_ = nullptr;
+  std::uint8_t staging_[16384];
+};
+
+void CodeBand(const PngImageDataShape& shape, const PngRowPacker& pack, Band* band, bool whole, bool last,
+              ChunkWriter* sink) {
+  try {
+    auto coder = std::make_unique<BandCoder>(shape, pack);
+    coder->Run(band, whole, last, sink);
+  } catch (const std::bad_alloc&) {
+    band->status = Status::OutOfMemory;
+  }
+}
+
+// zlib's two header bytes for a 32 KiB window at `level` and `strategy`.
+void PutStreamHeader(int level, int strategy, ChunkWriter* sink) {
+  unsigned header = (Z_DEFLATED + ((15 - 8) << 4)) << 8;
+  const unsigned level_flags = strategy >= Z_HUFFMAN_ONLY || level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  header |= level_flags << 6;
+  header += 31 - header % 31;
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(header >> 8), static_cast<std::uint8_t>(header)};
+  sink->Put(bytes, 2);
+}
+
+}  // namespace
+
+int PngBandCount(const PngImageDataShape& shape, int threads) {
+  const std::uint64_t by_size = FilteredBytes(shape) / kMinBandBytes;
+  return static_cast<int>(std::clamp<std::uint64_t>(by_size, 1, static_cast<std::uint64_t>(std::max(1, threads))));
+}
+
+Status WritePngImageData(const PngImageDataShape& shape, int threads, const PngRowPacker& pack, std::FILE* file) {
+  if (shape.height <= 0 || shape.row_bytes == 0) return Status::InvalidParameter;
+  const int count = PngBandCount(shape, threads);
+  std::unique_ptr<ChunkWriter> sink;
+  std::vector<Band> bands;
+  try {
+    sink = std::make_unique<ChunkWriter>(file, FilteredBytes(shape));
+    bands.resize(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    return Status::OutOfMemory;
+  }
+  if (count == 1) {
+    bands[0].end = shape.height;
+    CodeBand(shape, pack, &bands[0], true, true, sink.get());
+    if (bands[0].status != Status::Ok) return bands[0].status;
+    return sink->Flush() ? Status::Ok : Status::Win32Error;
+  }
+
+  for (int b = 0; b < count; ++b) {
+    bands[b].first = static_cast<int>(static_cast<std::int64_t>(shape.height) * b / count);
+    bands[b].end = static_cast<int>(static_cast<std::int64_t>(shape.height) * (b + 1) / count);
+  }
+  // Bands 1.. on threads of their own (one the system refuses is coded here after the rest),
+  // band 0 on this one; all are joined before the bands go.
+  std::vector<std::jthread> workers;
+  std::vector<bool> started(bands.size(), false);
+  for (std::size_t b = 1; b < bands.size(); ++b) {
+    try {
+      workers.emplace_back(CodeBand, std::cref(shape), std::cref(pack), &bands[b], false, b + 1 == bands.size(),
+                           nullptr);
+      started[b] = true;
+    } catch (...) {
+      break;
+    }
+  }
+  CodeBand(shape, pack, &bands[0], false, false, nullptr);
+  for (std::size_t b = 1; b < bands.size(); ++b) {
+    if (!started[b]) CodeBand(shape, pack, &bands[b], false, b + 1 == bands.size(), nullptr);
+  }
+  for (std::jthread& worker : workers) worker.join();
+
+  PutStreamHeader(shape.level, Strategy(shape), sink.get());
+  uLong adler = 1;
+  for (const Band& band : bands) {
+    if (band.status != Status::Ok) return band.status;
+    sink->Put(band.out.data(), band.out.size());
+    const std::uint64_t bytes = static_cast<std::uint64_t>(band.end - band.first) * (shape.row_bytes + 1);
+    adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(bytes));
+  }
+  const std::uint8_t trailer[4] = {static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
+                                   static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
+  sink->Put(trailer, 4);
+  return sink->Flush() ? Status::Ok : Status::Win32Error;
+}
+
+}  // namespace codec
