@@ -100,8 +100,10 @@ Status EncodeBmp(const Bitmap& bitmap, const EncoderParameters* parameters, std:
 Status EncodeJpeg(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 Status EncodePng(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 // EncodePng at zlib compression level `level` (0-9; InvalidParameter otherwise), for measuring
-// the level EncodePng uses.
-Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file);
+// the level EncodePng uses. `threads` 0: as EncodePng, the process's cores shared out between
+// the PNG files being encoded at the moment; otherwise the image data is deflated in as many
+// bands of rows as that many threads take (png_image_data.h).
+Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file, int threads = 0);
 Status EncodeGif(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 Status EncodeTiff(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 Status EncodeWebp(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <png.h>
+#include <sched.h>
 
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/metadata_exif.h"
@@ -147,17 +148,21 @@ PngImageDataShape ShapeOf(const Bitmap& bitmap, Layout layout, int level) {
   return shape;
 }
 
-// PNG files being encoded at this moment in the process, so that the free cores are shared out
-// between them: with as many encodes as cores, each takes one thread.
+// PNG files being encoded at this moment in the process, so that the cores the process may run
+// on are shared out between them: with as many encodes as cores, each takes one thread.
 std::atomic<int> running_encodes{0};
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 struct RunningEncode {
   RunningEncode() { ++running_encodes; }
   ~RunningEncode() { --running_encodes; }
-  int Threads() const {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::max(1, cores / std::max(1, running_encodes.load()));
-  }
+  int Threads() const { return std::max(1, UsableCores() / std::max(1, running_encodes.load())); }
 };
 
 void SetHeader(png_structp png, png_infop info, const Bitmap& bitmap, Layout layout) {
@@ -234,13 +239,13 @@ void Encode(png_structp png, png_infop info, const Bitmap& bitmap, std::FILE* fi
 }
 
 // The image data and the closing chunk after what libpng wrote.
-Status WriteRest(const Bitmap& bitmap, int level, std::FILE* file) {
+Status WriteRest(const Bitmap& bitmap, int level, int threads, std::FILE* file) {
   const Layout layout = ChooseLayout(bitmap);
   const RunningEncode running;
   const PngRowPacker pack = [&bitmap, layout](int y, std::uint8_t* out, std::vector<std::uint32_t>* argb) {
     PackRow(bitmap, y, layout, out, argb);
   };
-  const Status status = WritePngImageData(ShapeOf(bitmap, layout, level), running.Threads(), pack, file);
+  const Status status = WritePngImageData(ShapeOf(bitmap, layout, level), threads > 0 ? threads : running.Threads(), pack, file);
   if (status != Status::Ok) return status;
   static constexpr std::uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   if (std::fwrite(kEnd, 1, sizeof kEnd, file) != sizeof kEnd) return Status::Win32Error;
@@ -254,8 +259,8 @@ Status EncodePng(const Bitmap& bitmap, const EncoderParameters*, std::FILE* file
   return EncodePngWithLevel(bitmap, kCompressionLevel, file);
 }
 
-Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file) {
-  if (level < 0 || level > 9) return Status::InvalidParameter;
+Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file, int threads) {
+  if (level < 0 || level > 9 || threads < 0) return Status::InvalidParameter;
   if (file == nullptr || bitmap.Width() <= 0 || bitmap.Height() <= 0) return Status::InvalidParameter;
   PngWriteHandle handle;
   handle.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
@@ -266,7 +271,7 @@ Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file) {
   try {
     state.exif = ExifForOutput(bitmap.Metadata(), false);
     Encode(handle.png, handle.info, bitmap, file, &state);
-    if (state.status == Status::Ok) state.status = WriteRest(bitmap, level, file);
+    if (state.status == Status::Ok) state.status = WriteRest(bitmap, level, threads, file);
   } catch (const std::bad_alloc&) {
     return Status::OutOfMemory;
   }
