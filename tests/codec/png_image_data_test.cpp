@@ -151,66 +151,55 @@ TEST(PngImageData, OneThreadWritesWhatLibpngWrites) {
   }
 }
 
-// Writes `source` as PNG with its image data in `threads` bands' worth.
-Bytes WriteWithThreads(const Bitmap& source, int threads) {
-  // The header and metadata chunks as the encoder writes them, then the image data again.
-  Status status;
-  const Bytes whole = EncodeToMemory(EncodePng, source, nullptr, &status);
-  EXPECT_EQ(status, Status::Ok);
-  std::size_t first_data = 8;
-  while (first_data + 8 <= whole.size() && std::memcmp(&whole[first_data + 4], "IDAT", 4) != 0) {
-    first_data += 12 + (std::uint32_t{whole[first_data]} << 24 | whole[first_data + 1] << 16 |
-                        whole[first_data + 2] << 8 | whole[first_data + 3]);
-  }
-  std::FILE* file = std::tmpfile();
-  std::fwrite(whole.data(), 1, first_data, file);
-  PngImageDataShape shape;
-  shape.height = source.Height();
-  shape.row_bytes = static_cast<std::size_t>(source.Width()) * 3;
-  shape.pixel_bytes = 3;
-  const PngRowPacker pack = [&source](int y, std::uint8_t* out, std::vector<std::uint32_t>*) {
-    const std::uint8_t* in = source.Row(y);
-    for (int x = 0; x < source.Width(); ++x) {
-      out[3 * x] = in[3 * x + 2];
-      out[3 * x + 1] = in[3 * x + 1];
-      out[3 * x + 2] = in[3 * x];
-    }
-  };
-  EXPECT_EQ(WritePngImageData(shape, threads, pack, file), Status::Ok);
-  static constexpr std::uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-  std::fwrite(kEnd, 1, sizeof kEnd, file);
-  Bytes out(static_cast<std::size_t>(std::ftell(file)));
-  std::rewind(file);
-  EXPECT_EQ(std::fread(out.data(), 1, out.size(), file), out.size());
+Bytes EncodeWithThreads(const Bitmap& source, int threads) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* file = open_memstream(&buffer, &size);
+  EXPECT_EQ(EncodePngWithLevel(source, 3, file, threads), Status::Ok);
   std::fclose(file);
+  Bytes out(buffer, buffer + size);
+  std::free(buffer);
   return out;
 }
 
 TEST(PngImageData, BandsOnThreadsMakeOneValidStream) {
-  // 1800 x 1700 RGB: 9.2 MB of filtered rows, four bands of over 2 MiB; rows of 5400 bytes,
-  // so a band's dictionary reaches back over several rows.
-  const auto source = Photo(1800, 1700, kPixelFormat24bppRGB);
-  PngImageDataShape shape;
-  shape.height = source->Height();
-  shape.row_bytes = 1800 * 3;
-  shape.pixel_bytes = 3;
-  ASSERT_EQ(PngBandCount(shape, 4), 4);
-  ASSERT_EQ(PngBandCount(shape, 1), 1);
+  struct Case {
+    PixelFormat format;
+    int width, height, threads;
+    std::size_t pixel_bytes;
+    int bands;
+  };
+  // Rows of 5400 bytes (a band's dictionary reaches back over several rows), rows of 36000
+  // (over part of one), RGBA; every band over 2 MiB of filtered rows.
+  constexpr Case kCases[] = {
+      {kPixelFormat24bppRGB, 1800, 1700, 4, 3, 4},
+      {kPixelFormat24bppRGB, 12000, 200, 8, 3, 3},
+      {kPixelFormat32bppARGB, 1500, 1000, 15, 4, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    const auto source = Photo(c.width, c.height, c.format);
+    PngImageDataShape shape;
+    shape.height = c.height;
+    shape.row_bytes = static_cast<std::size_t>(c.width) * c.pixel_bytes;
+    shape.pixel_bytes = c.pixel_bytes;
+    ASSERT_EQ(PngBandCount(shape, c.threads), c.bands);
 
-  const Bytes one = WriteWithThreads(*source, 1);
-  const Bytes four = WriteWithThreads(*source, 4);
-  EXPECT_NE(one, four);
-  for (const Bytes* file : {&one, &four}) {
-    std::uint64_t inflated = 0;
-    EXPECT_TRUE(InflatesWhole(*file, &inflated));
-    EXPECT_EQ(inflated, std::uint64_t{1700} * (1800 * 3 + 1));
-    std::unique_ptr<Bitmap> back;
-    ASSERT_EQ(DecodePng(file->data(), file->size(), &back), Status::Ok);
-    EXPECT_TRUE(SamePixels(*source, *back));
+    const Bytes one = EncodeWithThreads(*source, 1);
+    const Bytes banded = EncodeWithThreads(*source, c.threads);
+    EXPECT_NE(one, banded);
+    for (const Bytes* file : {&one, &banded}) {
+      std::uint64_t inflated = 0;
+      EXPECT_TRUE(InflatesWhole(*file, &inflated));
+      EXPECT_EQ(inflated, static_cast<std::uint64_t>(c.height) * (shape.row_bytes + 1));
+      std::unique_ptr<Bitmap> back;
+      ASSERT_EQ(DecodePng(file->data(), file->size(), &back), Status::Ok);
+      EXPECT_TRUE(SamePixels(*source, *back));
+    }
+    EXPECT_LE(banded.size(), one.size() * 103 / 100);
+    // One thread writes what libpng writes.
+    EXPECT_EQ(one, LibpngRewrite(one));
   }
-  EXPECT_LE(four.size(), one.size() * 103 / 100);
-  // One thread writes what the encoder itself writes with one band.
-  EXPECT_EQ(one, LibpngRewrite(one));
 }
 
 }  // namespace
