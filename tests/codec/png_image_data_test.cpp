@@ -44,8 +44,9 @@ struct Reader {
 };
 
 // The file libpng writes from the rows and header chunks of `file` (read back with libpng, no
-// transformation) at zlib level 3 with its default filters; empty when libpng refuses `file`.
-Bytes LibpngRewrite(const Bytes& file) {
+// transformation) at zlib level 3 with its default filters and zlib `strategy` (libpng's own
+// by default); empty when libpng refuses `file`.
+Bytes LibpngRewrite(const Bytes& file, int strategy = -1) {
   Reader reader{&file, 0};
   png_structp in = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop in_info = png_create_info_struct(in);
@@ -84,6 +85,7 @@ Bytes LibpngRewrite(const Bytes& file) {
     w->insert(w->end(), data, data + n);
   }, nullptr);
   png_set_compression_level(out, 3);
+  if (strategy >= 0) png_set_compression_strategy(out, strategy);
   png_set_IHDR(out, out_info, width, height, png_get_bit_depth(in, in_info), png_get_color_type(in, in_info),
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_colorp palette = nullptr;
@@ -197,8 +199,52 @@ TEST(PngImageData, BandsOnThreadsMakeOneValidStream) {
       EXPECT_TRUE(SamePixels(*source, *back));
     }
     EXPECT_LE(banded.size(), one.size() * 103 / 100);
-    // One thread writes what libpng writes.
-    EXPECT_EQ(one, LibpngRewrite(one));
+    // One thread writes what libpng writes with one of the two strategies.
+    EXPECT_TRUE(one == LibpngRewrite(one, Z_FILTERED) || one == LibpngRewrite(one, Z_RLE));
+  }
+}
+
+// A page of text: words of pseudo-random glyphs (8 x 12 cells of a 26-letter alphabet) in
+// lines on white, the kind of picture whose rows repeat far back.
+std::unique_ptr<Bitmap> TextPage(int width, int height) {
+  auto page = NewBitmap(width, height, kPixelFormat24bppRGB);
+  FillBytes(*page, [](std::size_t, int) { return std::uint8_t{255}; });
+  std::uint32_t seed = 3;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::uint16_t glyphs[26][12];
+  for (auto& glyph : glyphs) {
+    for (auto& line : glyph) line = static_cast<std::uint16_t>(next(256));
+  }
+  for (int top = 10; top + 12 < height; top += 20) {
+    for (int left = 10; left + 8 < width;) {
+      const std::uint32_t letters = 2 + next(7);
+      for (std::uint32_t l = 0; l < letters && left + 8 < width; ++l, left += 9) {
+        const auto& glyph = glyphs[next(26)];
+        for (int y = 0; y < 12; ++y) {
+          for (int x = 0; x < 8; ++x) {
+            if ((glyph[y] >> x & 1) == 0) continue;
+            std::memset(page->Row(top + y) + 3 * (left + x), 20, 3);
+          }
+        }
+      }
+      left += 9;
+    }
+  }
+  return page;
+}
+
+TEST(PngImageData, StrategyCodesNoLargerThanTheBetterOfLibpngs) {
+  // 1000 x 700 RGB: 2.1 MB of filtered rows, past the size where the strategy is chosen.
+  const std::unique_ptr<Bitmap> pictures[] = {Photo(1000, 700, kPixelFormat24bppRGB), TextPage(1000, 700)};
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(&picture == &pictures[0] ? "photograph" : "text");
+    const Bytes ours = EncodeWithThreads(*picture, 1);
+    const std::size_t filtered = LibpngRewrite(ours, Z_FILTERED).size();
+    const std::size_t rle = LibpngRewrite(ours, Z_RLE).size();
+    EXPECT_LE(ours.size(), std::min(filtered, rle) * 103 / 100) << filtered << " with Z_FILTERED, " << rle << " with Z_RLE";
   }
 }
 

@@ -19,11 +19,59 @@ constexpr std::size_t kDictionaryBytes = 32768;    // deflate's window
 constexpr std::uint64_t kMinBandBytes = 2u << 20;  // a band's filtered bytes at the least
 constexpr int kMemoryLevel = 8;                    // libpng's, zlib's default
 
-// libpng's strategy: filtered rows favour short matches.
-int Strategy(const PngImageDataShape& shape) { return shape.adaptive ? Z_FILTERED : Z_DEFAULT_STRATEGY; }
+constexpr std::uint64_t kMinSampledBytes = 1u << 20;  // pictures smaller keep libpng's strategy
+constexpr int kSampleStrips = 4;                      // strips of rows tried for the strategy
+constexpr std::size_t kStripBytes = 64u << 10;        // filtered bytes of one strip
 
 std::uint64_t FilteredBytes(const PngImageDataShape& shape) {
   return static_cast<std::uint64_t>(shape.height) * (shape.row_bytes + 1);
+}
+
+// The bytes `data` deflates to at `level` with `strategy`.
+std::size_t DeflatedSize(const std::vector<std::uint8_t>& data, int level, int strategy) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, 15, kMemoryLevel, strategy) != Z_OK) throw std::bad_alloc();
+  std::uint8_t sink[16384];
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  int result = Z_OK;
+  while (result == Z_OK) {
+    z.next_out = sink;
+    z.avail_out = sizeof sink;
+    result = deflate(&z, Z_FINISH);
+  }
+  const std::size_t size = z.total_out;
+  deflateEnd(&z);
+  return size;
+}
+
+// The deflate strategy of the picture's stream. libpng's for filtered rows, Z_FILTERED (matches
+// of at least five bytes), and unfiltered ones, the default; but for a picture of 1 MiB and more
+// Z_RLE (runs of the byte before only) when it codes a sample of the picture, four strips of
+// rows spread over it, no larger: on photographs it writes some 13 % less in under half the
+// time, while on text and flat drawings, where rows repeat further back, it writes up to 60 %
+// more (bench_png_deflate).
+int ChooseStrategy(const PngImageDataShape& shape, const PngRowPacker& pack) {
+  if (!shape.adaptive) return Z_DEFAULT_STRATEGY;
+  if (FilteredBytes(shape) < kMinSampledBytes) return Z_FILTERED;
+  PngRowFilter filter(shape.row_bytes, shape.pixel_bytes, true);
+  const int rows = static_cast<int>(std::clamp<std::size_t>(kStripBytes / filter.FilteredBytes(), 1, shape.height));
+  std::vector<std::uint8_t> sample;
+  std::vector<std::uint8_t> current(shape.row_bytes), above(shape.row_bytes);
+  std::vector<std::uint32_t> scratch;
+  for (int strip = 0; strip < kSampleStrips; ++strip) {
+    const int first = static_cast<int>(static_cast<std::int64_t>(shape.height - rows) * strip / (kSampleStrips - 1));
+    bool has_above = first > 0;
+    if (has_above) pack(first - 1, above.data(), &scratch);
+    for (int y = first; y < first + rows; ++y) {
+      pack(y, current.data(), &scratch);
+      const std::uint8_t* filtered = filter.Filter(current.data(), has_above ? above.data() : nullptr);
+      sample.insert(sample.end(), filtered, filtered + filter.FilteredBytes());
+      std::swap(current, above);
+      has_above = true;
+    }
+  }
+  return DeflatedSize(sample, shape.level, Z_RLE) <= DeflatedSize(sample, shape.level, Z_FILTERED) ? Z_RLE : Z_FILTERED;
 }
 
 // libpng's window for the picture: 32 KiB, narrowed for a picture of at most 16 KiB to the
@@ -127,8 +175,8 @@ struct Band {
 
 class BandCoder {
  public:
-  BandCoder(const PngImageDataShape& shape, const PngRowPacker& pack)
-      : shape_(shape), pack_(pack), filter_(shape.row_bytes, shape.pixel_bytes, shape.adaptive),
+  BandCoder(const PngImageDataShape& shape, int strategy, const PngRowPacker& pack)
+      : shape_(shape), strategy_(strategy), pack_(pack), filter_(shape.row_bytes, shape.pixel_bytes, shape.adaptive),
         rows_{std::vector<std::uint8_t>(shape.row_bytes), std::vector<std::uint8_t>(shape.row_bytes)} {}
 
   // Deflates `band`; `whole`: the band is the picture, written as one zlib stream to `sink`;
@@ -137,7 +185,7 @@ class BandCoder {
     Deflater deflater;
     z_stream& z = deflater.stream;
     const int bits = whole ? WindowBits(shape_) : -15;
-    if (deflateInit2(&z, shape_.level, Z_DEFLATED, bits, kMemoryLevel, Strategy(shape_)) != Z_OK) {
+    if (deflateInit2(&z, shape_.level, Z_DEFLATED, bits, kMemoryLevel, strategy_) != Z_OK) {
       band->status = Status::OutOfMemory;
       return;
     }
@@ -218,6 +266,7 @@ class BandCoder {
   }
 
   const PngImageDataShape& shape_;
+  int strategy_;
   const PngRowPacker& pack_;
   PngRowFilter filter_;
   std::vector<std::uint8_t> rows_[2];
@@ -227,10 +276,10 @@ class BandCoder {
   std::uint8_t staging_[16384];
 };
 
-void CodeBand(const PngImageDataShape& shape, const PngRowPacker& pack, Band* band, bool whole, bool last,
-              ChunkWriter* sink) {
+void CodeBand(const PngImageDataShape& shape, int strategy, const PngRowPacker& pack, Band* band, bool whole,
+              bool last, ChunkWriter* sink) {
   try {
-    auto coder = std::make_unique<BandCoder>(shape, pack);
+    auto coder = std::make_unique<BandCoder>(shape, strategy, pack);
     coder->Run(band, whole, last, sink);
   } catch (const std::bad_alloc&) {
     band->status = Status::OutOfMemory;
@@ -259,15 +308,17 @@ Status WritePngImageData(const PngImageDataShape& shape, int threads, const PngR
   const int count = PngBandCount(shape, threads);
   std::unique_ptr<ChunkWriter> sink;
   std::vector<Band> bands;
+  int strategy = Z_FILTERED;
   try {
     sink = std::make_unique<ChunkWriter>(file, FilteredBytes(shape));
     bands.resize(static_cast<std::size_t>(count));
+    strategy = ChooseStrategy(shape, pack);
   } catch (const std::bad_alloc&) {
     return Status::OutOfMemory;
   }
   if (count == 1) {
     bands[0].end = shape.height;
-    CodeBand(shape, pack, &bands[0], true, true, sink.get());
+    CodeBand(shape, strategy, pack, &bands[0], true, true, sink.get());
     if (bands[0].status != Status::Ok) return bands[0].status;
     return sink->Flush() ? Status::Ok : Status::Win32Error;
   }
@@ -282,20 +333,20 @@ Status WritePngImageData(const PngImageDataShape& shape, int threads, const PngR
   std::vector<bool> started(bands.size(), false);
   for (std::size_t b = 1; b < bands.size(); ++b) {
     try {
-      workers.emplace_back(CodeBand, std::cref(shape), std::cref(pack), &bands[b], false, b + 1 == bands.size(),
-                           nullptr);
+      workers.emplace_back(CodeBand, std::cref(shape), strategy, std::cref(pack), &bands[b], false,
+                           b + 1 == bands.size(), nullptr);
       started[b] = true;
     } catch (...) {
       break;
     }
   }
-  CodeBand(shape, pack, &bands[0], false, false, nullptr);
+  CodeBand(shape, strategy, pack, &bands[0], false, false, nullptr);
   for (std::size_t b = 1; b < bands.size(); ++b) {
-    if (!started[b]) CodeBand(shape, pack, &bands[b], false, b + 1 == bands.size(), nullptr);
+    if (!started[b]) CodeBand(shape, strategy, pack, &bands[b], false, b + 1 == bands.size(), nullptr);
   }
   for (std::jthread& worker : workers) worker.join();
 
-  PutStreamHeader(shape.level, Strategy(shape), sink.get());
+  PutStreamHeader(shape.level, strategy, sink.get());
   uLong adler = 1;
   for (const Band& band : bands) {
     if (band.status != Status::Ok) return band.status;

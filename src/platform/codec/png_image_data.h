@@ -1,12 +1,14 @@
 // The image data of a PNG file: its rows filtered (PngRowFilter), deflated and written as IDAT
 // chunks, on one thread or on several in bands of rows. Internal to the codec layer.
 //
-// On one thread the chunks are byte for byte what libpng writes with the same settings (its
-// zlib level, window, memory level and strategy, chunks of 8192 bytes). On several, each band
-// of rows is deflated on a thread of its own as a part of one stream: every band but the first
-// starts from the last 32 KiB of the filtered bytes before it as its dictionary, every band but
-// the last ends on a sync flush (an empty stored block, so the next begins on a byte), and the
-// stream's Adler-32 is combined from the bands'. The file is then a few bytes per band larger.
+// On one thread the chunks are byte for byte what libpng writes with the same settings (its zlib
+// level, window and memory level, the strategy chosen here, chunks of 8192 bytes). On several,
+// each band of rows is deflated on a thread of its own as a part of one stream: every band but
+// the first starts from the last 32 KiB of the filtered bytes before it as its dictionary, every
+// band but the last ends on a sync flush (an empty stored block, so the next begins on a byte),
+// and the stream's Adler-32 is combined from the bands'. The file is then a few bytes per band
+// larger. The strategy: libpng's (Z_FILTERED for filtered rows) for pictures under 1 MiB of
+// filtered rows; for larger ones Z_RLE where a sample of the rows codes no larger with it.
 #pragma once
 
 #include <cstddef>
