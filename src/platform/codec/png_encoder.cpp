@@ -1,9 +1,10 @@
 // PNG encoding at compression level 3 (fast, with a sound size) and libpng's default filter
-// choice: libpng writes the header and metadata chunks, the image data is filtered and deflated
-// here (png_image_data.h), on several threads in bands of rows when cores are free. Indexed bitmaps become palette files (tRNS when the palette has
-// transparent entries), 16-bit grey stays 16-bit grey, 48/64-bit bitmaps are written at 16 bits
-// per channel, bitmaps with alpha as RGBA and the rest as RGB. The ICC profile goes into iCCP,
-// EXIF into eXIf and XMP into an uncompressed iTXt "XML:com.adobe.xmp"; the resolution into pHYs.
+// choice: libpng writes the signature, the header and the metadata chunks; the image data is
+// filtered and deflated here (png_image_data.h), on several threads in bands of rows when cores
+// are free. Indexed bitmaps become palette files (tRNS when the palette has transparent
+// entries), 16-bit grey stays 16-bit grey, 48/64-bit bitmaps are written at 16 bits per channel,
+// bitmaps with alpha as RGBA and the rest as RGB. The ICC profile goes into iCCP, EXIF into eXIf
+// and XMP into an uncompressed iTXt "XML:com.adobe.xmp"; the resolution into pHYs.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
