@@ -172,11 +172,13 @@ TEST(PngImageData, BandsOnThreadsMakeOneValidStream) {
     int bands;
   };
   // Rows of 5400 bytes (a band's dictionary reaches back over several rows), rows of 36000
-  // (over part of one), RGBA; every band over 2 MiB of filtered rows.
+  // (over part of one), RGBA, and more bands than threads (three rounds); every band between 2
+  // and 4 MiB of filtered rows.
   constexpr Case kCases[] = {
       {kPixelFormat24bppRGB, 1800, 1700, 4, 3, 4},
       {kPixelFormat24bppRGB, 12000, 200, 8, 3, 3},
       {kPixelFormat32bppARGB, 1500, 1000, 15, 4, 2},
+      {kPixelFormat24bppRGB, 3000, 2300, 2, 3, 5},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));

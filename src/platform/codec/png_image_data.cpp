@@ -17,6 +17,7 @@ namespace {
 constexpr std::size_t kChunkBytes = 8192;          // libpng's IDAT size
 constexpr std::size_t kDictionaryBytes = 32768;    // deflate's window
 constexpr std::uint64_t kMinBandBytes = 2u << 20;  // a band's filtered bytes at the least
+constexpr std::uint64_t kMaxBandBytes = 4u << 20;  // and at the most, on several threads
 constexpr int kMemoryLevel = 8;                    // libpng's, zlib's default
 
 constexpr std::uint64_t kMinSampledBytes = 1u << 20;  // pictures smaller keep libpng's strategy
@@ -299,60 +300,76 @@ void PutStreamHeader(int level, int strategy, ChunkWriter* sink) {
 }  // namespace
 
 int PngBandCount(const PngImageDataShape& shape, int threads) {
-  const std::uint64_t by_size = FilteredBytes(shape) / kMinBandBytes;
-  return static_cast<int>(std::clamp<std::uint64_t>(by_size, 1, static_cast<std::uint64_t>(std::max(1, threads))));
+  const std::uint64_t bytes = FilteredBytes(shape);
+  const std::uint64_t by_size = bytes / kMinBandBytes;
+  if (threads <= 1 || by_size <= 1) return 1;
+  const std::uint64_t rows = static_cast<std::uint64_t>(shape.height);
+  const std::uint64_t wanted = std::max<std::uint64_t>(std::min<std::uint64_t>(threads, by_size),
+                                                       (bytes + kMaxBandBytes - 1) / kMaxBandBytes);
+  return static_cast<int>(std::min(wanted, rows));
 }
 
 Status WritePngImageData(const PngImageDataShape& shape, int threads, const PngRowPacker& pack, std::FILE* file) {
   if (shape.height <= 0 || shape.row_bytes == 0) return Status::InvalidParameter;
   const int count = PngBandCount(shape, threads);
   std::unique_ptr<ChunkWriter> sink;
-  std::vector<Band> bands;
   int strategy = Z_FILTERED;
   try {
     sink = std::make_unique<ChunkWriter>(file, FilteredBytes(shape));
-    bands.resize(static_cast<std::size_t>(count));
     strategy = ChooseStrategy(shape, pack);
   } catch (const std::bad_alloc&) {
     return Status::OutOfMemory;
   }
   if (count == 1) {
-    bands[0].end = shape.height;
-    CodeBand(shape, strategy, pack, &bands[0], true, true, sink.get());
-    if (bands[0].status != Status::Ok) return bands[0].status;
+    Band band;
+    band.end = shape.height;
+    CodeBand(shape, strategy, pack, &band, true, true, sink.get());
+    if (band.status != Status::Ok) return band.status;
     return sink->Flush() ? Status::Ok : Status::Win32Error;
   }
 
-  for (int b = 0; b < count; ++b) {
-    bands[b].first = static_cast<int>(static_cast<std::int64_t>(shape.height) * b / count);
-    bands[b].end = static_cast<int>(static_cast<std::int64_t>(shape.height) * (b + 1) / count);
-  }
-  // Bands 1.. on threads of their own (one the system refuses is coded here after the rest),
-  // band 0 on this one; all are joined before the bands go.
-  std::vector<std::jthread> workers;
-  std::vector<bool> started(bands.size(), false);
-  for (std::size_t b = 1; b < bands.size(); ++b) {
-    try {
-      workers.emplace_back(CodeBand, std::cref(shape), strategy, std::cref(pack), &bands[b], false,
-                           b + 1 == bands.size(), nullptr);
-      started[b] = true;
-    } catch (...) {
-      break;
-    }
-  }
-  CodeBand(shape, strategy, pack, &bands[0], false, false, nullptr);
-  for (std::size_t b = 1; b < bands.size(); ++b) {
-    if (!started[b]) CodeBand(shape, strategy, pack, &bands[b], false, b + 1 == bands.size(), nullptr);
-  }
-  for (std::jthread& worker : workers) worker.join();
-
+  // Rounds of as many bands as threads: the first of a round on this thread, the others on
+  // threads of their own (one the system refuses is coded here after the rest), all joined and
+  // written before the next round, so that at most one round's output is held.
   PutStreamHeader(shape.level, strategy, sink.get());
   uLong adler = 1;
-  for (const Band& band : bands) {
-    if (band.status != Status::Ok) return band.status;
-    sink->Put(band.out.data(), band.out.size());
-    const std::uint64_t bytes = static_cast<std::uint64_t>(band.end - band.first) * (shape.row_bytes + 1);
-    adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(bytes));
+  const int per_round = std::min(count, std::max(1, threads));
+  for (int round = 0; round < count; round += per_round) {
+    const int end = std::min(count, round + per_round);
+    std::vector<Band> bands;
+    try {
+      bands.resize(static_cast<std::size_t>(end - round));
+    } catch (const std::bad_alloc&) {
+      return Status::OutOfMemory;
+    }
+    for (int b = round; b < end; ++b) {
+      Band& band = bands[static_cast<std::size_t>(b - round)];
+      band.first = static_cast<int>(static_cast<std::int64_t>(shape.height) * b / count);
+      band.end = static_cast<int>(static_cast<std::int64_t>(shape.height) * (b + 1) / count);
+    }
+    {
+      std::vector<std::jthread> workers;
+      std::vector<bool> started(bands.size(), false);
+      for (std::size_t i = 1; i < bands.size(); ++i) {
+        try {
+          workers.emplace_back(CodeBand, std::cref(shape), strategy, std::cref(pack), &bands[i], false,
+                               round + static_cast<int>(i) + 1 == count, nullptr);
+          started[i] = true;
+        } catch (...) {
+          break;
+        }
+      }
+      CodeBand(shape, strategy, pack, &bands[0], false, round + 1 == count, nullptr);
+      for (std::size_t i = 1; i < bands.size(); ++i) {
+        if (!started[i]) CodeBand(shape, strategy, pack, &bands[i], false, round + static_cast<int>(i) + 1 == count, nullptr);
+      }
+    }  // the workers are joined here
+    for (const Band& band : bands) {
+      if (band.status != Status::Ok) return band.status;
+      sink->Put(band.out.data(), band.out.size());
+      const std::uint64_t bytes = static_cast<std::uint64_t>(band.end - band.first) * (shape.row_bytes + 1);
+      adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(bytes));
+    }
   }
   const std::uint8_t trailer[4] = {static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
                                    static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};

@@ -34,12 +34,16 @@ struct PngImageDataShape {
   int level = 3;                // zlib level, 0-9
 };
 
-// The bands a picture of `shape` is deflated in with up to `threads` threads: one for a picture
-// of less than 2 MiB of filtered rows, so that small files stay exactly libpng's.
+// The bands a picture of `shape` is deflated in with up to `threads` threads: one on one thread
+// or for a picture of less than 4 MiB of filtered rows (so that small files stay exactly
+// libpng's); otherwise one per thread, as far as each gets 2 MiB, and enough that none holds
+// more than 4 MiB.
 int PngBandCount(const PngImageDataShape& shape, int threads);
 
 // Writes the image data of `shape`, rows from `pack`, to `file` as IDAT chunks in PngBandCount
-// bands. Ok; OutOfMemory (zlib's state or a band's buffers); Win32Error when a write failed.
+// bands, deflated in rounds of `threads` bands at once: besides one row per thread, at most one
+// round's deflated bands are held. Ok; OutOfMemory (zlib's state or a band's buffers);
+// Win32Error when a write failed.
 Status WritePngImageData(const PngImageDataShape& shape, int threads, const PngRowPacker& pack, std::FILE* file);
 
 }  // namespace codec
