@@ -164,8 +164,8 @@ struct Deflater {
   }
 };
 
-// One band of rows [first, end) deflated. Band 0 of one band writes a whole zlib stream straight
-// to `sink`; otherwise the band's raw deflate goes to `out` and its Adler-32 to `adler`.
+// A band of rows [first, end). A picture in one band is written as a whole zlib stream straight
+// to the chunk writer; otherwise each band's raw deflate goes to `out`, its Adler-32 to `adler`.
 struct Band {
   int first = 0;
   int end = 0;
