@@ -50,8 +50,8 @@ std::size_t DeflatedSize(const std::vector<std::uint8_t>& data, int level, int s
 // of at least five bytes), and unfiltered ones, the default; but for a picture of 1 MiB and more
 // Z_RLE (runs of the byte before only) when it codes a sample of the picture, four strips of
 // rows spread over it, no larger: on photographs it writes some 13 % less in under half the
-// time, while on text and flat drawings, where rows repeat further back, it writes up to 60 %
-// more (bench_png_deflate).
+// time (bench_png_deflate), while on text and flat drawings, where rows repeat further back, it
+// writes up to 60 % more (bench/README.md).
 int ChooseStrategy(const PngImageDataShape& shape, const PngRowPacker& pack) {
   if (!shape.adaptive) return Z_DEFAULT_STRATEGY;
   if (FilteredBytes(shape) < kMinSampledBytes) return Z_FILTERED;
