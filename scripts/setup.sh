@@ -6,8 +6,10 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
-  libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libwebp-dev libgtest-dev libgmock-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libwebp-dev libgtest-dev libgmock-dev
   libbenchmark-dev libfribidi-dev libpixman-1-dev
+  # the PNG deflate benchmark sets libdeflate beside zlib
+  libdeflate-dev
   # formats and colour: HEIF/HEIC and AVIF through libheif (its HEVC and AV1 coders come with it),
   # JPEG XL, CMYK conversion with lcms2, XMP read with expat; the SWOP profile that CMYK pictures
   # without a profile of their own are converted with (libgs-common's default_cmyk.icc)

@@ -79,9 +79,11 @@ Status ProbeJpeg(const std::uint8_t* data, std::size_t size);
 // Win32Error.
 Status DecodeJpegFile(int fd, std::uint64_t limit, bool probe, std::unique_ptr<Bitmap>* out);
 Status DecodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
-// Whether DecodePng would decode the file, without its picture: the same decoder with the same
-// checks, every row of every pass read and checked, but into one row's buffer. The status
-// DecodePng gives, except that running out of memory for the picture cannot happen here.
+// Whether DecodePng would decode the file, without its picture: libpng reads the file up to its
+// image data with the same checks, then the image data is inflated and checked as libpng reads
+// it for the rows, one row at a time, without unfiltering or transforming them
+// (png_image_data_check.h). The status DecodePng gives, except that running out of memory for
+// the picture cannot happen here.
 Status ProbePng(const std::uint8_t* data, std::size_t size);
 Status DecodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
 Status DecodeTiff(const std::uint8_t* data, std::size_t size, std::unique_ptr<Bitmap>* out);
@@ -98,10 +100,14 @@ Status EncodeBmp(const Bitmap& bitmap, const EncoderParameters* parameters, std:
 // (Metadata().jpeg_quality) when that is higher, at most 98; it keeps a JPEG source's chroma
 // subsampling (Metadata().jpeg_h_sampling / jpeg_v_sampling), else 4:2:0.
 Status EncodeJpeg(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
+// PNG at zlib level 3 with libpng's adaptive filters; a large picture's rows are deflated in
+// bands on the cores free for it (png_image_data.h).
 Status EncodePng(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 // EncodePng at zlib compression level `level` (0-9; InvalidParameter otherwise), for measuring
-// the level EncodePng uses.
-Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file);
+// the level EncodePng uses. `threads` 0: as EncodePng, the process's cores shared out between
+// the PNG files being encoded at the moment; otherwise the image data is deflated in as many
+// bands of rows as that many threads take (png_image_data.h).
+Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file, int threads = 0);
 Status EncodeGif(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 Status EncodeTiff(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);
 Status EncodeWebp(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file);

@@ -13,6 +13,7 @@
 
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/metadata_exif.h"
+#include "platform/codec/png_image_data_check.h"
 
 namespace codec {
 
@@ -47,6 +48,7 @@ void ReadFromMemory(png_structp png, png_bytep out, std::size_t length) {
 struct Plausible {
   std::size_t length = 0;
   std::uint64_t image_data = 0;
+  std::uint32_t largest_image_chunk = 0;  // the longest IDAT chunk
 };
 
 Plausible PlausiblePart(const std::uint8_t* data, std::size_t size) {
@@ -59,7 +61,10 @@ Plausible PlausiblePart(const std::uint8_t* data, std::size_t size) {
     const std::uint32_t length = std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 |
                                  std::uint32_t{data[at + 2]} << 8 | data[at + 3];
     if (length > size - at - kChunkOverhead) break;
-    if (std::memcmp(data + at + 4, "IDAT", 4) == 0) part.image_data += length;
+    if (std::memcmp(data + at + 4, "IDAT", 4) == 0) {
+      part.image_data += length;
+      part.largest_image_chunk = std::max(part.largest_image_chunk, length);
+    }
     at += kChunkOverhead + length;
   }
   part.length = std::min(at, size);
@@ -94,6 +99,7 @@ struct PngReadHandle {
 struct DecodeState {
   bool probe = false;                // check only: the rows go through one buffer (see ProbePng)
   std::uint64_t image_data = 0;      // the bytes of IDAT chunks libpng is shown
+  std::uint32_t largest_image_chunk = 0;
   std::unique_ptr<Bitmap> bitmap;
   std::vector<png_bytep> rows;
   std::vector<std::uint8_t> packed;  // 2-bit rows before they are widened
@@ -244,6 +250,8 @@ void Decode(png_structp png, png_infop info, MemoryReader* reader, DecodeState* 
   }
   // A picture that the file's image data cannot hold is refused before its memory is taken.
   if (!ImageDataCanHoldPicture(png, info, state->image_data)) return;
+  const PngRowsLayout stored{width, height, static_cast<unsigned>(png_get_channels(png, info)) * png_get_bit_depth(png, info),
+                             png_get_interlace_type(png, info) != PNG_INTERLACE_NONE};
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   // The transformations must give exactly the rows the format holds.
@@ -251,8 +259,15 @@ void Decode(png_structp png, png_infop info, MemoryReader* reader, DecodeState* 
   const std::size_t expected = widen ? (std::size_t{width} * 2 + 7) / 8 : RowBytes(width, format);
   if (row_bytes != expected) return;
 
+  if (state->probe && state->largest_image_chunk <= kChunkMallocLimit) {
+    // The image data read and checked as libpng reads it for the rows, without the rows'
+    // unfiltering and transformations (png_image_data_check.h).
+    state->pixels_done = PngImageDataReadsWhole(reader->data, reader->size, reader->pos, stored);
+    return;
+  }
   if (state->probe) {
-    // Every row of every pass is read and checked as png_read_image reads it, into one buffer.
+    // A chunk past libpng's chunk limit, which libpng judges by its own rule: every row of every
+    // pass is read and checked as png_read_image reads it, into one buffer.
     state->packed.resize(row_bytes);
     for (int pass = 0; pass < passes; ++pass) {
       for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, state->packed.data(), nullptr);
@@ -293,6 +308,7 @@ Status Run(const std::uint8_t* data, std::size_t size, bool probe, std::unique_p
   DecodeState state;
   state.probe = probe;
   state.image_data = part.image_data;
+  state.largest_image_chunk = part.largest_image_chunk;
   try {
     Decode(handle.png, handle.info, &reader, &state);
   } catch (const std::bad_alloc&) {

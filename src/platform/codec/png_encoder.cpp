@@ -1,20 +1,26 @@
-// PNG encoding with libpng at compression level 3 (fast, with a sound size) and libpng's
-// default filter choice. Indexed bitmaps become palette files (tRNS when the palette has
-// transparent entries), 16-bit grey stays 16-bit grey, 48/64-bit bitmaps are written at 16 bits
-// per channel, bitmaps with alpha as RGBA and the rest as RGB. The ICC profile goes into iCCP,
-// EXIF into eXIf and XMP into an uncompressed iTXt "XML:com.adobe.xmp"; the resolution into pHYs.
+// PNG encoding at compression level 3 (fast, with a sound size) and libpng's default filter
+// choice: libpng writes the signature, the header and the metadata chunks; the image data is
+// filtered and deflated here (png_image_data.h), on several threads in bands of rows when cores
+// are free. Indexed bitmaps become palette files (tRNS when the palette has transparent
+// entries), 16-bit grey stays 16-bit grey, 48/64-bit bitmaps are written at 16 bits per channel,
+// bitmaps with alpha as RGBA and the rest as RGB. The ICC profile goes into iCCP, EXIF into eXIf
+// and XMP into an uncompressed iTXt "XML:com.adobe.xmp"; the resolution into pHYs.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <png.h>
+#include <sched.h>
 
 #include "platform/codec/format_codecs.h"
 #include "platform/codec/metadata_exif.h"
 #include "platform/codec/pixel_convert.h"
+#include "platform/codec/png_image_data.h"
 
 namespace codec {
 
@@ -58,17 +64,15 @@ Layout ChooseLayout(const Bitmap& bitmap) {
 
 // Everything with a destructor, outside the frame libpng may jump back to.
 struct EncodeState {
-  std::vector<std::uint32_t> argb;
-  std::vector<std::uint8_t> row;
   std::string xmp;  // libpng takes text as a terminated string
   std::vector<std::uint8_t> exif;  // the picture's EXIF block with its resolution
   Status status = Status::GenericError;
 };
 
-// One row of `bitmap` in the byte layout libpng expects for `layout`.
-void PackRow(const Bitmap& bitmap, int y, Layout layout, EncodeState* state) {
+// One row of `bitmap` in the byte layout the file stores for `layout`, to `out`; `argb` is
+// the caller's buffer for rows read through ReadRowArgb.
+void PackRow(const Bitmap& bitmap, int y, Layout layout, std::uint8_t* out, std::vector<std::uint32_t>* argb) {
   const int width = bitmap.Width();
-  std::uint8_t* out = state->row.data();
   const std::uint8_t* in = bitmap.Row(y);
   auto put16 = [&out](std::uint32_t v) {  // PNG samples are big-endian
     *out++ = static_cast<std::uint8_t>(v >> 8);
@@ -100,9 +104,18 @@ void PackRow(const Bitmap& bitmap, int y, Layout layout, EncodeState* state) {
     }
     case Layout::kRgb8:
     case Layout::kRgba8:
-      ReadRowArgb(bitmap, y, 0, width, state->argb.data());
+      if (bitmap.Format() == kPixelFormat24bppRGB) {  // blue, green, red in memory
+        for (int x = 0; x < width; ++x, in += 3, out += 3) {
+          out[0] = in[2];
+          out[1] = in[1];
+          out[2] = in[0];
+        }
+        return;
+      }
+      argb->resize(static_cast<std::size_t>(width));
+      ReadRowArgb(bitmap, y, 0, width, argb->data());
       for (int x = 0; x < width; ++x) {
-        const std::uint32_t c = state->argb[static_cast<std::size_t>(x)];
+        const std::uint32_t c = (*argb)[static_cast<std::size_t>(x)];
         *out++ = static_cast<std::uint8_t>(c >> 16);
         *out++ = static_cast<std::uint8_t>(c >> 8);
         *out++ = static_cast<std::uint8_t>(c);
@@ -111,6 +124,47 @@ void PackRow(const Bitmap& bitmap, int y, Layout layout, EncodeState* state) {
       return;
   }
 }
+
+// The shape of the image data the file stores for `layout`.
+PngImageDataShape ShapeOf(const Bitmap& bitmap, Layout layout, int level) {
+  PngImageDataShape shape;
+  shape.height = bitmap.Height();
+  shape.level = level;
+  const auto width = static_cast<std::size_t>(bitmap.Width());
+  switch (layout) {
+    case Layout::kPalette: {
+      const int bits = GetPixelFormatSize(bitmap.Format());
+      shape.row_bytes = (width * static_cast<std::size_t>(bits) + 7) / 8;
+      shape.adaptive = false;  // libpng leaves palette rows unfiltered
+      shape.pixel_bytes = 1;
+      break;
+    }
+    case Layout::kGrey16: shape.pixel_bytes = 2; break;
+    case Layout::kRgb8: shape.pixel_bytes = 3; break;
+    case Layout::kRgba8: shape.pixel_bytes = 4; break;
+    case Layout::kRgb16: shape.pixel_bytes = 6; break;
+    case Layout::kRgba16: shape.pixel_bytes = 8; break;
+  }
+  if (layout != Layout::kPalette) shape.row_bytes = width * shape.pixel_bytes;
+  return shape;
+}
+
+// PNG files being encoded at this moment in the process, so that the cores the process may run
+// on are shared out between them: with as many encodes as cores, each takes one thread.
+std::atomic<int> running_encodes{0};
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+struct RunningEncode {
+  RunningEncode() { ++running_encodes; }
+  ~RunningEncode() { --running_encodes; }
+  int Threads() const { return std::max(1, UsableCores() / std::max(1, running_encodes.load())); }
+};
 
 void SetHeader(png_structp png, png_infop info, const Bitmap& bitmap, Layout layout) {
   const auto width = static_cast<png_uint_32>(bitmap.Width());
@@ -171,10 +225,10 @@ void SetMetadata(png_structp png, png_infop info, const ImageMetadata& metadata,
 }
 
 // Runs libpng; holds no object with a destructor, so a jump back from libpng skips nothing.
-void Encode(png_structp png, png_infop info, const Bitmap& bitmap, int level, std::FILE* file, EncodeState* state) {
+// Writes the signature, the header and the metadata chunks.
+void Encode(png_structp png, png_infop info, const Bitmap& bitmap, std::FILE* file, EncodeState* state) {
   if (setjmp(png_jmpbuf(png))) return;
   png_set_write_fn(png, file, WriteToFile, FlushFile);
-  png_set_compression_level(png, level);
   // A colour profile libpng finds damaged is then left out with a warning instead of failing
   // the whole file.
   png_set_benign_errors(png, 1);
@@ -182,13 +236,22 @@ void Encode(png_structp png, png_infop info, const Bitmap& bitmap, int level, st
   SetHeader(png, info, bitmap, layout);
   SetMetadata(png, info, bitmap.Metadata(), state);
   png_write_info(png, info);
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    PackRow(bitmap, y, layout, state);
-    png_write_row(png, state->row.data());
-  }
-  png_write_end(png, info);
+  state->status = Status::Ok;
+}
+
+// The image data and the closing chunk after what libpng wrote.
+Status WriteRest(const Bitmap& bitmap, int level, int threads, std::FILE* file) {
+  const Layout layout = ChooseLayout(bitmap);
+  const RunningEncode running;
+  const PngRowPacker pack = [&bitmap, layout](int y, std::uint8_t* out, std::vector<std::uint32_t>* argb) {
+    PackRow(bitmap, y, layout, out, argb);
+  };
+  const Status status = WritePngImageData(ShapeOf(bitmap, layout, level), threads > 0 ? threads : running.Threads(), pack, file);
+  if (status != Status::Ok) return status;
+  static constexpr std::uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  if (std::fwrite(kEnd, 1, sizeof kEnd, file) != sizeof kEnd) return Status::Win32Error;
   std::fflush(file);
-  state->status = std::ferror(file) ? Status::Win32Error : Status::Ok;
+  return std::ferror(file) ? Status::Win32Error : Status::Ok;
 }
 
 }  // namespace
@@ -197,8 +260,8 @@ Status EncodePng(const Bitmap& bitmap, const EncoderParameters*, std::FILE* file
   return EncodePngWithLevel(bitmap, kCompressionLevel, file);
 }
 
-Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file) {
-  if (level < 0 || level > 9) return Status::InvalidParameter;
+Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file, int threads) {
+  if (level < 0 || level > 9 || threads < 0) return Status::InvalidParameter;
   if (file == nullptr || bitmap.Width() <= 0 || bitmap.Height() <= 0) return Status::InvalidParameter;
   PngWriteHandle handle;
   handle.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
@@ -207,11 +270,9 @@ Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file) {
   if (handle.info == nullptr) return Status::OutOfMemory;
   EncodeState state;
   try {
-    const std::size_t width = static_cast<std::size_t>(bitmap.Width());
-    state.argb.resize(width);
-    state.row.resize(width * 8);  // the widest layout: 16-bit RGBA
     state.exif = ExifForOutput(bitmap.Metadata(), false);
-    Encode(handle.png, handle.info, bitmap, level, file, &state);
+    Encode(handle.png, handle.info, bitmap, file, &state);
+    if (state.status == Status::Ok) state.status = WriteRest(bitmap, level, threads, file);
   } catch (const std::bad_alloc&) {
     return Status::OutOfMemory;
   }
