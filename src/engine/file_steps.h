@@ -102,6 +102,8 @@ bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin 
     passes.push_back(begin());
     if (!passes.back()) return false;
     passes.back()->Save.Folders = jobs.Folders;
+    // A picture's coding takes no more threads than the run was given jobs.
+    passes.back()->Save.Encoder.threads = std::max(1, jobs.Count);
     passes.back()->Save.Lane = sync_lane ? &*sync_lane : nullptr;
     steps.push_back([pass = passes.back().get(), &stamp, &jobs, budget](const FileNode& file) {
       FileOutcome outcome;

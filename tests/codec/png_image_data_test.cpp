@@ -153,11 +153,14 @@ TEST(PngImageData, OneThreadWritesWhatLibpngWrites) {
   }
 }
 
+// `threads` > 0: exactly that many; < 0: EncodePng itself, told to take at most -threads.
 Bytes EncodeWithThreads(const Bitmap& source, int threads) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* file = open_memstream(&buffer, &size);
-  EXPECT_EQ(EncodePngWithLevel(source, 3, file, threads), Status::Ok);
+  EncoderParameters capped;
+  capped.threads = -threads;
+  EXPECT_EQ(threads > 0 ? EncodePngWithLevel(source, 3, file, threads) : EncodePng(source, &capped, file), Status::Ok);
   std::fclose(file);
   Bytes out(buffer, buffer + size);
   std::free(buffer);
@@ -192,6 +195,8 @@ TEST(PngImageData, BandsOnThreadsMakeOneValidStream) {
     const Bytes one = EncodeWithThreads(*source, 1);
     const Bytes banded = EncodeWithThreads(*source, c.threads);
     EXPECT_NE(one, banded);
+    // A run of one job codes its pictures on one thread, whatever the cores.
+    EXPECT_EQ(EncodeWithThreads(*source, -1), one);
     for (const Bytes* file : {&one, &banded}) {
       std::uint64_t inflated = 0;
       EXPECT_TRUE(InflatesWhole(*file, &inflated));

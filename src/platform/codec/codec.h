@@ -167,6 +167,9 @@ bool FindEncoderByDescription(const char16_t* description, Guid* clsid);
 struct EncoderParameters {
   int quality = -1;       // -1: the encoder's default (see the encoders in format_codecs.h)
   bool lossless = false;  // true: every pixel kept exactly; the quality is then not used
+  // Threads one picture's coding may use at most (the PNG writer deflates large pictures in
+  // bands on free cores); 0: as many as the cores the process may run on allow.
+  int threads = 0;
 };
 
 // Encodes `bitmap` with the encoder whose class id is `clsid` into the file at `path` (created or

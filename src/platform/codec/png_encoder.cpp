@@ -240,13 +240,16 @@ void Encode(png_structp png, png_infop info, const Bitmap& bitmap, std::FILE* fi
 }
 
 // The image data and the closing chunk after what libpng wrote.
-Status WriteRest(const Bitmap& bitmap, int level, int threads, std::FILE* file) {
+Status WriteRest(const Bitmap& bitmap, int level, int threads, int cap, std::FILE* file) {
   const Layout layout = ChooseLayout(bitmap);
   const RunningEncode running;
   const PngRowPacker pack = [&bitmap, layout](int y, std::uint8_t* out, std::vector<std::uint32_t>* argb) {
     PackRow(bitmap, y, layout, out, argb);
   };
-  const Status status = WritePngImageData(ShapeOf(bitmap, layout, level), threads > 0 ? threads : running.Threads(), pack, file);
+  // A thread count given is used as it is; otherwise the cores are shared out between the
+  // encodes running at once, no more than `cap` (when given) for this one.
+  if (threads <= 0) threads = cap > 0 ? std::min(cap, running.Threads()) : running.Threads();
+  const Status status = WritePngImageData(ShapeOf(bitmap, layout, level), threads, pack, file);
   if (status != Status::Ok) return status;
   static constexpr std::uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   if (std::fwrite(kEnd, 1, sizeof kEnd, file) != sizeof kEnd) return Status::Win32Error;
@@ -254,13 +257,8 @@ Status WriteRest(const Bitmap& bitmap, int level, int threads, std::FILE* file) 
   return std::ferror(file) ? Status::Win32Error : Status::Ok;
 }
 
-}  // namespace
-
-Status EncodePng(const Bitmap& bitmap, const EncoderParameters*, std::FILE* file) {
-  return EncodePngWithLevel(bitmap, kCompressionLevel, file);
-}
-
-Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file, int threads) {
+// EncodePngWithLevel with a cap on the threads it shares out to itself (0: none).
+Status EncodeWithLevel(const Bitmap& bitmap, int level, std::FILE* file, int threads, int cap) {
   if (level < 0 || level > 9 || threads < 0) return Status::InvalidParameter;
   if (file == nullptr || bitmap.Width() <= 0 || bitmap.Height() <= 0) return Status::InvalidParameter;
   PngWriteHandle handle;
@@ -272,12 +270,23 @@ Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file, int 
   try {
     state.exif = ExifForOutput(bitmap.Metadata(), false);
     Encode(handle.png, handle.info, bitmap, file, &state);
-    if (state.status == Status::Ok) state.status = WriteRest(bitmap, level, threads, file);
+    if (state.status == Status::Ok) state.status = WriteRest(bitmap, level, threads, cap, file);
   } catch (const std::bad_alloc&) {
     return Status::OutOfMemory;
   }
   if (state.status != Status::Ok && std::ferror(file)) return Status::Win32Error;
   return state.status;
+}
+
+}  // namespace
+
+Status EncodePng(const Bitmap& bitmap, const EncoderParameters* parameters, std::FILE* file) {
+  const int cap = parameters != nullptr && parameters->threads > 0 ? parameters->threads : 0;
+  return EncodeWithLevel(bitmap, kCompressionLevel, file, 0, cap);
+}
+
+Status EncodePngWithLevel(const Bitmap& bitmap, int level, std::FILE* file, int threads) {
+  return EncodeWithLevel(bitmap, level, file, threads, 0);
 }
 
 }  // namespace codec
