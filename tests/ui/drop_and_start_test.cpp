@@ -134,22 +134,6 @@ TEST_F(DropAndStartTest, StartArgumentsFillTheEditsAtStart) {
   std::filesystem::current_path(before);
 }
 
-// Runs the event loop until `dlg` has carried out a raise request, or 20 seconds have passed.
-bool HandleRaiseRequest(CStamperDlg& dlg) {
-  QEventLoop loop;
-  bool raised = false;
-  dlg.OnRaised = [&] {
-    raised = true;
-    loop.quit();
-  };
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-  guard.start(20000);
-  loop.exec();
-  dlg.OnRaised = nullptr;
-  return raised;
-}
 
 TEST_F(DropAndStartTest, SecondStartHandsItsArgumentsToTheRunningWindow) {
   const std::string photos = root_ + "/第二 start\nphotos";

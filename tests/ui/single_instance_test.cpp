@@ -21,23 +21,6 @@ namespace {
 
 using AppStartupTest = UiFixture;
 
-// Runs the event loop until `dlg` has carried out a raise request. A 20-second guard ends the
-// loop should the request never come, so a broken rule fails instead of hanging.
-bool HandleRaiseRequest(CStamperDlg& dlg) {
-  QEventLoop loop;
-  bool raised = false;
-  dlg.OnRaised = [&] {
-    raised = true;
-    loop.quit();
-  };
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-  guard.start(20000);
-  loop.exec();
-  dlg.OnRaised = nullptr;
-  return raised;
-}
 
 TEST_F(AppStartupTest, SecondStartOfTheProgramRaisesTheRunningWindowAndEnds) {
   CStamperApp app;

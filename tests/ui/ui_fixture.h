@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +51,24 @@ inline bool WritePicture(const std::string& path, int width, int height, QColor 
   painter.drawEllipse(width / 4, height / 4, width / 2, height / 2);
   painter.end();
   return image.save(QString::fromLocal8Bit(path.c_str()));
+}
+
+// Runs the event loop until `dlg` has carried out a raise request. A 20-second guard ends the
+// loop should the request never come, so a broken rule fails instead of hanging.
+inline bool HandleRaiseRequest(CStamperDlg& dlg) {
+  QEventLoop loop;
+  bool raised = false;
+  dlg.OnRaised = [&] {
+    raised = true;
+    loop.quit();
+  };
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+  guard.start(20000);
+  loop.exec();
+  dlg.OnRaised = nullptr;
+  return raised;
 }
 
 // Sends a key press and release to the widget behind `wnd`, as typed.
