@@ -54,9 +54,11 @@ int PassJobs(int jobs, std::size_t file_count);
 // files stamped but not reported, so what the window heard of is exactly what was written.
 void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWindow& window);
 
-// Partial files kept made ahead per job in each folder being written (SyncLane's made_ahead):
-// each job's next save takes one instead of creating its file after the lane's syncs.
+// Partial files kept made ahead per job in each folder being written (SyncLane's made_ahead),
+// and at most in all per folder: each job's next save takes one instead of creating its file
+// after the lane's syncs. Each is an open descriptor until taken (at most four folders' worth).
 inline constexpr std::size_t kMadeAheadPerJob = 2;
+inline constexpr std::size_t kMadeAheadPerFolder = 32;
 
 // A renderer's whole pass: `begin()` makes the objects of one job (the set-up, returning a
 // std::unique_ptr to them), one per job up to one per listed file; `stamp(pass, name)` is the
@@ -99,7 +101,7 @@ bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin 
   if (lane) {
     sync_lane.emplace(SyncLane::kDefaultDepth * static_cast<std::size_t>(job_count),
                       std::max<int>(job_count, static_cast<int>(SyncLane::kDefaultDepth)),
-                      kMadeAheadPerJob * static_cast<std::size_t>(job_count));
+                      std::min(kMadeAheadPerJob * static_cast<std::size_t>(job_count), kMadeAheadPerFolder));
   }
   std::vector<std::unique_ptr<Pass>> passes;
   std::vector<FileStep> steps;
