@@ -102,7 +102,7 @@ HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, S
   }
   if (fd < 0) fd = CreatePartialFile(PartialFileTemplate(path), &temporary);
   if (fd < 0) return fail(SaveFailure::Kind::kWriteFailed, errno);
-  // mkstemp makes the file 0600; a saved picture gets the mode any new file of ours would get.
+  // A partial file is made 0600; a saved picture gets the mode any new file of ours would get.
   ::fchmod(fd, 0666 & ~CurrentUmask());
 
   int error = 0;

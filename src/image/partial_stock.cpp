@@ -81,7 +81,14 @@ void PartialStock::Run() {
   for (;;) {
     changed_.wait(lock, [this] { return closing_ || NextToFill() != nullptr; });
     if (closing_) return;
-    const std::string path = NextToFill()->Path;
+    Folder* next = NextToFill();
+    std::string path;
+    try {
+      path = next->Path;
+    } catch (...) {
+      next->Stopped = true;  // no memory: this folder's saves make their own files
+      continue;
+    }
     lock.unlock();
     MadeAheadFile made;
     made.Fd = MakeUnnamedPartialFile(path);

@@ -33,11 +33,11 @@ class PartialStock {
   ~PartialStock();
 
   // A made-ahead file in `folder` (a path; "" is the working folder), the oldest first, or one
-  // with Fd -1 when there is none yet (the folder is then stocked for the next saves). The
+  // with Fd -1 when there is none ready (the folder's second ask starts its stocking). The
   // caller owns what it takes (NamePartialFile names it).
   MadeAheadFile TakeFor(const std::string& folder);
-  // Blocks until `folder` has a file ready or its making stopped: for a caller that would rather
-  // wait than make its own.
+  // Blocks until `folder` has a file ready, or none will come (the folder is not stocked, or its
+  // making stopped): for a caller that would rather wait than make its own.
   void AwaitStocked(const std::string& folder);
 
  private:
