@@ -90,13 +90,16 @@ HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, S
   int fd = -1;
   if (lane != nullptr) {
     // A partial file made ahead in the folder saves creating one here; it gets its name now.
-    const MadeAheadFile ahead = lane->MadeAhead(
-        slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash));
+    const std::string folder =
+        slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
+    const MadeAheadFile ahead = lane->MadeAhead(folder);
     if (ahead.Fd >= 0) {
       if (NamePartialFile(ahead.Fd, PartialFileTemplate(path), &temporary)) {
         fd = ahead.Fd;
       } else {
+        // Not to be named here: the folder's saves make their own files from now on.
         ::close(ahead.Fd);
+        lane->StopMadeAhead(folder);
       }
     }
   }

@@ -61,6 +61,19 @@ MadeAheadFile PartialStock::TakeFor(const std::string& folder) {
   return taken;
 }
 
+void PartialStock::StopFor(const std::string& folder) {
+  std::deque<MadeAheadFile> stopped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = std::find_if(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.Path == folder; });
+    if (found == folders_.end()) return;
+    found->Stopped = true;
+    stopped.swap(found->Files);
+  }
+  changed_.notify_all();
+  for (MadeAheadFile& file : stopped) Remove(file);
+}
+
 void PartialStock::AwaitStocked(const std::string& folder) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] {

@@ -36,6 +36,9 @@ class PartialStock {
   // with Fd -1 when there is none ready (the folder's second ask starts its stocking). The
   // caller owns what it takes (NamePartialFile names it).
   MadeAheadFile TakeFor(const std::string& folder);
+  // Stops the making for `folder`, closing what was made: its files could not be named (a
+  // system without /proc, say), so its saves make their own.
+  void StopFor(const std::string& folder);
   // Blocks until `folder` has a file ready, or none will come (the folder is not stocked, or its
   // making stopped): for a caller that would rather wait than make its own.
   void AwaitStocked(const std::string& folder);

@@ -89,6 +89,10 @@ MadeAheadFile SyncLane::MadeAhead(const std::string& folder) {
   return stock_ ? stock_->TakeFor(folder) : MadeAheadFile{};
 }
 
+void SyncLane::StopMadeAhead(const std::string& folder) {
+  if (stock_) stock_->StopFor(folder);
+}
+
 void SyncLane::AwaitMadeAhead(const std::string& folder) {
   if (stock_) stock_->AwaitStocked(folder);
 }

@@ -96,6 +96,8 @@ class SyncLane {
   // A partial file made ahead in `folder`, or Fd -1 when none is ready (or none are made): see
   // PartialStock::TakeFor.
   MadeAheadFile MadeAhead(const std::string& folder);
+  // Makes no more files ahead in `folder` (PartialStock::StopFor).
+  void StopMadeAhead(const std::string& folder);
   // Blocks until `folder` has a made-ahead file ready, or none will come (PartialStock::AwaitStocked).
   void AwaitMadeAhead(const std::string& folder);
 
