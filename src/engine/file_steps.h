@@ -54,6 +54,12 @@ int PassJobs(int jobs, std::size_t file_count);
 // files stamped but not reported, so what the window heard of is exactly what was written.
 void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWindow& window);
 
+// Partial files kept made ahead per job in each folder being written (SyncLane's made_ahead),
+// and at most in all per folder: each job's next save takes one instead of creating its file
+// after the lane's syncs. Each is an open descriptor until taken (at most four folders' worth).
+inline constexpr std::size_t kMadeAheadPerJob = 2;
+inline constexpr std::size_t kMadeAheadPerFolder = 32;
+
 // A renderer's whole pass: `begin()` makes the objects of one job (the set-up, returning a
 // std::unique_ptr to them), one per job up to one per listed file; `stamp(pass, name)` is the
 // step for one file; the objects' destructors are the tear-down, after the last file. False,
@@ -63,7 +69,7 @@ void DriveFileSteps(const std::vector<FileStep>& steps, RunState& state, StampWi
 // the jobs' own objects are set aside for the pass: they may take at most half of the budget,
 // which bounds how many jobs are made (one at least). Every job's copies note their folders in
 // jobs.Folders, when given, for the run to sync once, and with jobs.SyncInLane hands its written
-// copies to a SyncLane (a thread per job, at least its depth), unless the budget cut the jobs down; every file reported has been settled
+// copies to a SyncLane (a thread per job, at least its depth, partial files made ahead), unless the budget cut the jobs down; every file reported has been settled
 // (SettleOutcome), and a file left unreported by a stop leaves no copy.
 template <typename Begin, typename Stamp>
 bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin begin, Stamp stamp) {
@@ -94,7 +100,8 @@ bool RunPasses(const RunJobs& jobs, RunState& state, StampWindow& window, Begin 
   // has as many threads syncing as copies may wait.
   if (lane) {
     sync_lane.emplace(SyncLane::kDefaultDepth * static_cast<std::size_t>(job_count),
-                      std::max<int>(job_count, static_cast<int>(SyncLane::kDefaultDepth)));
+                      std::max<int>(job_count, static_cast<int>(SyncLane::kDefaultDepth)),
+                      std::min(kMadeAheadPerJob * static_cast<std::size_t>(job_count), kMadeAheadPerFolder));
   }
   std::vector<std::unique_ptr<Pass>> passes;
   std::vector<FileStep> steps;

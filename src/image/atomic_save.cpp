@@ -87,9 +87,25 @@ HRESULT SaveAtomically(const std::string& path, const DescriptorWriter& write, S
     return fail(SaveFailure::Kind::kNameTooLong, ENAMETOOLONG);
 
   std::string temporary;
-  const int fd = CreatePartialFile(PartialFileTemplate(path), &temporary);
+  int fd = -1;
+  if (lane != nullptr) {
+    // A partial file made ahead in the folder saves creating one here; it gets its name now.
+    const std::string folder =
+        slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
+    const MadeAheadFile ahead = lane->MadeAhead(folder);
+    if (ahead.Fd >= 0) {
+      if (NamePartialFile(ahead.Fd, PartialFileTemplate(path), &temporary)) {
+        fd = ahead.Fd;
+      } else {
+        // Not to be named here: the folder's saves make their own files from now on.
+        ::close(ahead.Fd);
+        lane->StopMadeAhead(folder);
+      }
+    }
+  }
+  if (fd < 0) fd = CreatePartialFile(PartialFileTemplate(path), &temporary);
   if (fd < 0) return fail(SaveFailure::Kind::kWriteFailed, errno);
-  // mkstemp makes the file 0600; a saved picture gets the mode any new file of ours would get.
+  // A partial file is made 0600; a saved picture gets the mode any new file of ours would get.
   ::fchmod(fd, 0666 & ~CurrentUmask());
 
   int error = 0;

@@ -22,7 +22,8 @@ std::string PartialFileTemplate(const std::string& path);
 bool IsPartialFileName(const std::string& name);
 
 // Encodes `bitmap` with encoder `clsid` into a new temporary file beside `path`
-// (CreatePartialFile on PartialFileTemplate: made by mkstemp and locked by this writer), writing
+// (CreatePartialFile on PartialFileTemplate: made by mkstemp and locked by this writer; with
+// `lane`, one made ahead there and named so, when one is ready), writing
 // through that file's descriptor only, syncs it, renames it over `path` and syncs the folder.
 // Neither name is ever opened for writing, so a link put in place of the temporary name by
 // someone else who may write into the folder redirects nothing; should the rename then carry

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include "image/atomic_save.h"
@@ -67,6 +69,67 @@ int CreatePartialFile(const std::string& pattern, std::string* path) {
   }
   errno = EEXIST;
   return -1;
+}
+
+int MakeUnnamedPartialFile(const std::string& folder) {
+  {
+    PartialList& list = List();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    if (list.abandoned) {
+      errno = ECANCELED;
+      return -1;
+    }
+  }
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  // Locked before it has a name, so that a cleaner finds it held from its first instant; where
+  // the file system has no locks, none can lock it either.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  return fd;
+}
+
+bool NamePartialFile(int fd, const std::string& pattern, std::string* path) {
+  PartialList& list = List();
+  constexpr std::size_t kPlaceholders = 6;  // the X's, filled in as mkstemp does
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::minstd_rand pick{std::random_device{}()};
+  if (pattern.size() < kPlaceholders) {
+    errno = EINVAL;
+    return false;
+  }
+  // The descriptor's own entry names the unnamed file for linkat without further rights.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  std::string name = pattern;
+  constexpr int kTries = 16;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    for (std::size_t i = name.size() - kPlaceholders; i < name.size(); ++i)
+      name[i] = kLetters[pick() % (sizeof kLetters - 1)];
+    // Named and listed in one step, so that an abandoning thread sees every name there is.
+    std::lock_guard<std::mutex> lock(list.mutex);
+    if (list.abandoned) {
+      errno = ECANCELED;
+      return false;
+    }
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    try {
+      list.paths.push_back(name);
+    } catch (...) {
+      ::unlink(name.c_str());
+      errno = ENOMEM;
+      return false;
+    }
+    *path = std::move(name);
+    return true;
+  }
+  errno = EEXIST;
+  return false;
 }
 
 void ForgetPartialFile(const std::string& path) {

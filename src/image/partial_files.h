@@ -13,6 +13,18 @@
 // with ECANCELED once AbandonPartialFiles has run.
 int CreatePartialFile(const std::string& pattern, std::string* path);
 
+// Makes a partial file in `folder` (a path; "" is the working folder) that has no name yet
+// (O_TMPFILE): open for reading and writing, close-on-exec, mode 0600, locked as
+// CreatePartialFile's are. Nobody else can reach it until NamePartialFile gives it a name, and
+// it goes with its descriptor, whatever ends the process. -1 with errno set when the file system
+// cannot make one, or with ECANCELED once AbandonPartialFiles has run.
+int MakeUnnamedPartialFile(const std::string& folder);
+// Gives the unnamed partial file `fd` (from MakeUnnamedPartialFile, in the folder of `pattern`)
+// a name from `pattern` (as CreatePartialFile's, "XXXXXX" filled in, in *path) that no file has,
+// and lists it as CreatePartialFile does. False, with errno set, when no name could be given
+// (or AbandonPartialFiles has run: ECANCELED); the file stays unnamed, for its caller to close.
+bool NamePartialFile(int fd, const std::string& pattern, std::string* path);
+
 // Takes `path` off the list (its file was renamed or removed). Call before closing the descriptor.
 void ForgetPartialFile(const std::string& path);
 

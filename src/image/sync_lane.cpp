@@ -40,7 +40,14 @@ void PendingSave::Drop() {
   result_ = {SaveFailure::Kind::kWriteFailed, ECANCELED};
 }
 
-SyncLane::SyncLane(std::size_t depth, int threads) : depth_(depth < 1 ? 1 : depth) {
+SyncLane::SyncLane(std::size_t depth, int threads, std::size_t made_ahead) : depth_(depth < 1 ? 1 : depth) {
+  if (made_ahead > 0) {
+    try {
+      stock_.emplace(made_ahead);
+    } catch (...) {
+      // Without it every save makes its own partial file.
+    }
+  }
   try {
     threads_.reserve(static_cast<std::size_t>(threads < 1 ? 1 : threads));
     for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) threads_.emplace_back(&SyncLane::Run, this);
@@ -76,6 +83,18 @@ std::shared_ptr<PendingSave> SyncLane::Hand(WrittenPartialFile& file) {
     if (!waiting_.empty() && !waiting_.back()) waiting_.pop_back();
     return nullptr;
   }
+}
+
+MadeAheadFile SyncLane::MadeAhead(const std::string& folder) {
+  return stock_ ? stock_->TakeFor(folder) : MadeAheadFile{};
+}
+
+void SyncLane::StopMadeAhead(const std::string& folder) {
+  if (stock_) stock_->StopFor(folder);
+}
+
+void SyncLane::AwaitMadeAhead(const std::string& folder) {
+  if (stock_) stock_->AwaitStocked(folder);
 }
 
 void SyncLane::Run() {

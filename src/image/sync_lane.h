@@ -10,10 +10,12 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "image/partial_stock.h"
 #include "image/save_failure.h"
 
 class FolderSyncs;
@@ -77,8 +79,10 @@ class SyncLane {
  public:
   static constexpr std::size_t kDefaultDepth = 4;
   // `threads` syncs at once (at least one): as many as the jobs that hand copies over, so that
-  // no job's copies wait behind another's.
-  explicit SyncLane(std::size_t depth = kDefaultDepth, int threads = 1);
+  // no job's copies wait behind another's. With `made_ahead` above 0, that many partial files
+  // are kept made ahead in each folder being saved into (PartialStock), for the saves that
+  // hand their copies here to take (MadeAhead).
+  explicit SyncLane(std::size_t depth = kDefaultDepth, int threads = 1, std::size_t made_ahead = 0);
   SyncLane(const SyncLane&) = delete;
   SyncLane& operator=(const SyncLane&) = delete;
   // Syncs every copy still waiting, then ends the threads.
@@ -89,6 +93,14 @@ class SyncLane {
   // thread (the system gave none) or no memory to take it.
   std::shared_ptr<PendingSave> Hand(WrittenPartialFile& file);
 
+  // A partial file made ahead in `folder`, or Fd -1 when none is ready (or none are made): see
+  // PartialStock::TakeFor.
+  MadeAheadFile MadeAhead(const std::string& folder);
+  // Makes no more files ahead in `folder` (PartialStock::StopFor).
+  void StopMadeAhead(const std::string& folder);
+  // Blocks until `folder` has a made-ahead file ready, or none will come (PartialStock::AwaitStocked).
+  void AwaitMadeAhead(const std::string& folder);
+
  private:
   void Run();
 
@@ -97,5 +109,6 @@ class SyncLane {
   std::condition_variable changed_;
   std::deque<std::shared_ptr<PendingSave>> waiting_;
   bool closing_ = false;
+  std::optional<PartialStock> stock_;  // the files not taken are removed when the lane goes
   std::vector<std::thread> threads_;  // last, so that they start once the rest is made
 };

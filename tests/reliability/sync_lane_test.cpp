@@ -1,11 +1,15 @@
 // A run whose copies wait in the sync lane: each copy is named only when its file is reported, so
 // a fault that strikes a waiting copy is reported for that file, and an interrupt while copies
 // wait leaves none of them behind. With one job, when the first file is reported the next few
-// are stamped and written already, their copies still under their partial names.
+// are stamped and written already, their copies still under their partial names; partial files
+// made ahead for the next saves leave nothing either.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +33,19 @@ std::vector<std::string> PartialFiles(const std::string& folder) {
 }
 
 constexpr int kFiles = 6;
+
+// How many regular files this process holds open that have no name: the partial files made
+// ahead for the next saves.
+int UnnamedOpenFiles() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat info {};
+    if (::fstat(std::atoi(entry.path().filename().c_str()), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_nlink == 0)
+      ++count;
+  }
+  return count;
+}
 
 TEST_F(ReliabilitySyncLane, AWaitingCopyReplacedByALinkFailsItsOwnFile) {
   std::vector<std::string> names;
@@ -103,6 +120,57 @@ TEST_F(ReliabilitySyncLane, InterruptWhileCopiesWaitLeavesNoneOfThem) {
   EXPECT_TRUE(PartialFiles(target_).empty());
   EXPECT_EQ(FileNames(target_), std::vector<std::string>{"Image_p0.png"});
   EXPECT_EQ(ReadImage(target_ + "/Image_p0.png").width, 24);
+}
+
+TEST_F(ReliabilitySyncLane, FilesMadeAheadAreGoneAfterTheRunAndAfterAnInterrupt) {
+  for (int i = 0; i < kFiles; ++i) AddImage("p" + std::to_string(i) + ".png", Gradient(24, 16, i));
+  {
+    SCOPED_TRACE("a whole run");
+    int made_ahead = 0;
+    RecordingWindow window;
+    window.stop_requested = [&] {
+      made_ahead = std::max(made_ahead, UnnamedOpenFiles());
+      return false;
+    };
+    RunBatch(window);
+    EXPECT_GT(made_ahead, 0) << "files were made ahead while the run went on";
+    EXPECT_EQ(UnnamedOpenFiles(), 0);
+    EXPECT_EQ(FileNames(target_).size(), static_cast<std::size_t>(kFiles));
+    EXPECT_TRUE(PartialFiles(target_).empty());
+  }
+  SCOPED_TRACE("an interrupt");
+  std::filesystem::remove_all(target_);
+  std::filesystem::create_directory(target_);
+  int seen[2];
+  ASSERT_EQ(::pipe(seen), 0);
+  const ChildOutcome child = RunInChild([&] {
+    ::close(seen[0]);
+    HandleInterrupts();
+    RecordingWindow window;
+    window.stop_requested = [&] {
+      // By the third report the copies waiting were written into files made ahead.
+      if (window.finished.size() == 3) {
+        const char count[1] = {static_cast<char>(PartialFiles(target_).size())};
+        if (::write(seen[1], count, 1) != 1) ::_exit(3);
+        ::kill(::getpid(), SIGINT);
+        for (;;) ::pause();  // the interrupt's own thread ends the process
+      }
+      return false;
+    };
+    RunBatch(window);
+    return 2;  // the run ended without the interrupt
+  });
+  ::close(seen[1]);
+  char count[1] = {};
+  const bool heard = ::read(seen[0], count, 1) == 1;
+  ::close(seen[0]);
+  ASSERT_TRUE(child.exited);
+  EXPECT_EQ(child.status, 128 + SIGINT);
+  ASSERT_TRUE(heard);
+  EXPECT_GT(count[0], 0) << "copies were waiting under partial names when the interrupt came";
+  // Neither the copies that waited nor the files made ahead left anything.
+  EXPECT_TRUE(PartialFiles(target_).empty());
+  for (const std::string& name : FileNames(target_)) EXPECT_EQ(ReadImage(target_ + "/" + name).width, 24) << name;
 }
 
 }  // namespace
