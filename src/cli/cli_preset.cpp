@@ -1,32 +1,11 @@
 // The options in effect as the entries of a preset file.
-#include <charconv>
-#include <cstdio>
-
 #include "cli/cli_options.h"
 
-namespace {
-
-std::string Number(double value) {
-  char text[64];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-std::string Hex(gdi::COLORREF color) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X%02X%02X", gdi::GetRValue(color), gdi::GetGValue(color), gdi::GetBValue(color));
-  return text;
-}
-
-}  // namespace
-
 std::vector<PresetEntry> PresetEntriesOf(const CliOptions& o) {
-  using Kind = PresetEntry::Kind;
-  std::vector<PresetEntry> entries;
-  const auto text = [&](const char* name, const std::string& value) { entries.push_back({name, value, Kind::kText}); };
-  const auto number = [&](const char* name, double value) { entries.push_back({name, Number(value), Kind::kNumber}); };
-  const auto flag = [&](const char* name, bool value) {
-    entries.push_back({name, value ? "true" : "false", Kind::kFlag});
-  };
+  PresetEntryList list;
+  const auto text = [&list](const char* name, const std::string& value) { list.Text(name, value); };
+  const auto number = [&list](const char* name, double value) { list.Number(name, value); };
+  const auto flag = [&list](const char* name, bool value) { list.Flag(name, value); };
   static constexpr const char* kCells[] = {"top-left", "top",         "top-right", "left",        "center",
                                            "right",    "bottom-left", "bottom",    "bottom-right"};
 
@@ -34,27 +13,27 @@ std::vector<PresetEntry> PresetEntriesOf(const CliOptions& o) {
   if (o.has_image) text("image", o.image_path);
   text("font", o.font_face);
   if (o.size_percent > 0)
-    text("size", Number(o.size_percent) + "%");
+    text("size", PresetNumber(o.size_percent) + "%");
   else
     number("size", o.font_points);
   flag("bold", o.bold);
   flag("italic", o.italic);
   flag("underline", o.underline);
   flag("strikeout", o.strikeout);
-  text("color", Hex(o.color));
+  text("color", PresetColour(o.color));
   text("anchor", kCells[o.anchor_cell >= 0 && o.anchor_cell <= 8 ? o.anchor_cell : 4]);
   if (o.exact) text("at", std::to_string(o.exact_x) + "," + std::to_string(o.exact_y));
   flag("tile", o.tile);
   number("angle", o.angle);
   number("transparency", o.transparency);
   if (o.margin_percent > 0)
-    text("margin", Number(o.margin_percent) + "%");
+    text("margin", PresetNumber(o.margin_percent) + "%");
   else
     number("margin", o.margin_pixels);
-  text("outline", std::to_string(o.outline_width) + ":" + Hex(o.outline_color));
+  text("outline", std::to_string(o.outline_width) + ":" + PresetColour(o.outline_color));
   if (o.shadow)
     text("shadow", std::to_string(o.shadow_x) + "," + std::to_string(o.shadow_y) + "," + std::to_string(o.shadow_blur) +
-                       ":" + Hex(o.shadow_color));
+                       ":" + PresetColour(o.shadow_color));
   flag("create-target", o.create_target);
   if (o.jobs > 0) number("jobs", o.jobs);
   if (o.memory_bytes > 0) text("memory", std::to_string(o.memory_bytes));
@@ -68,5 +47,5 @@ std::vector<PresetEntry> PresetEntriesOf(const CliOptions& o) {
   text("existing", ExistingOutputsName(o.existing));
   text("metadata", MetadataChoiceName(o.metadata));
   if (o.jpeg_path != JpegPath::kAuto) text("jpeg-path", JpegPathName(o.jpeg_path));
-  return entries;
+  return list.Entries;
 }

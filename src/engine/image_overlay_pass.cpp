@@ -75,13 +75,7 @@ void ReportUnreadableOverlay(StampWindow& window) {
 }
 
 StreamedFile StreamedImageFile(const ImageOverlayPass& pass, const FileNode& file) {
-  StreamedFile streamed;
-  if (!pass.LendJobs) return streamed;
-  streamed.Source = SourceOf(file, pass.SourceFolder);
-  streamed.Output = OutputOf(file, pass.TargetFolder, kPrefixImage);
-  streamed.Save = &pass.Save;
-  streamed.MakeFolder = pass.MakeFolders;
-  return streamed;
+  return StreamedFileOf(pass, file, kPrefixImage);
 }
 
 FileOutcome StampImageFile(ImageOverlayPass& pass, const FileNode& file, const LayPicture& lay) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -118,4 +119,15 @@ bool WritePresetFile(const std::string& path, const std::vector<PresetEntry>& en
     return false;
   }
   return true;
+}
+
+std::string PresetNumber(double value) {
+  char text[64];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string PresetColour(gdi::COLORREF color) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", gdi::GetRValue(color), gdi::GetGValue(color), gdi::GetBValue(color));
+  return text;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/types.h"
 #include "platform/shell/ui_text.h"
 
 struct PresetEntry {
@@ -39,3 +40,23 @@ bool ReadPresetFile(const std::string& path, std::vector<PresetEntry>* entries, 
 // at all. A number that does not read as one is written as a string. False with a reason in
 // *error when it cannot be written.
 bool WritePresetFile(const std::string& path, const std::vector<PresetEntry>& entries, std::string* error);
+
+// A number as a preset writes it: the shortest text that reads back as the same value.
+std::string PresetNumber(double value);
+
+// A colour as a preset writes it: "RRGGBB" in hexadecimal.
+std::string PresetColour(gdi::COLORREF color);
+
+// The entries of a preset as they are made, one key after another, in the order written.
+class PresetEntryList {
+ public:
+  void Text(const char* name, const std::string& value) { Entries.push_back({name, value, PresetEntry::Kind::kText}); }
+  void Number(const char* name, double value) {
+    Entries.push_back({name, PresetNumber(value), PresetEntry::Kind::kNumber});
+  }
+  void Flag(const char* name, bool value) {
+    Entries.push_back({name, value ? "true" : "false", PresetEntry::Kind::kFlag});
+  }
+
+  std::vector<PresetEntry> Entries;
+};

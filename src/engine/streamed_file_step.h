@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/file_outcome.h"
+#include "engine/file_steps.h"
 #include "engine/run_jobs.h"
 #include "engine/run_state.h"
 #include "image/save_options.h"
@@ -34,6 +35,20 @@ struct StreamedFile {
   const SaveOptions* Save = nullptr;  // how the copy is written (the pass's)
   bool MakeFolder = false;      // the output's folder is made first when missing
 };
+
+// The streamed step's view of `file` in `pass` (a text or picture pass: its folders, save
+// options and whether it lends its spare jobs), its output named with `prefix`; no source when
+// the pass has no jobs to lend, so the whole-picture step is taken.
+template <class Pass>
+StreamedFile StreamedFileOf(const Pass& pass, const FileNode& file, const char* prefix) {
+  StreamedFile streamed;
+  if (!pass.LendJobs) return streamed;
+  streamed.Source = SourceOf(file, pass.SourceFolder);
+  streamed.Output = OutputOf(file, pass.TargetFolder, prefix);
+  streamed.Save = &pass.Save;
+  streamed.MakeFolder = pass.MakeFolders;
+  return streamed;
+}
 
 // Stamps `file` band by band when it names a source and that is a colour JPEG of at least kMinStreamedPixels shown as
 // stored whose copy is written as JPEG; its outcome as the whole-picture step would give it

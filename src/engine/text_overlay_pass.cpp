@@ -88,13 +88,7 @@ HRESULT MakeTextCopy(TextOverlayPass& pass, const CRasterImage& picture, const T
 }
 
 StreamedFile StreamedTextFile(const TextOverlayPass& pass, const FileNode& file) {
-  StreamedFile streamed;
-  if (!pass.LendJobs) return streamed;
-  streamed.Source = SourceOf(file, pass.SourceFolder);
-  streamed.Output = OutputOf(file, pass.TargetFolder, kPrefixText);
-  streamed.Save = &pass.Save;
-  streamed.MakeFolder = pass.MakeFolders;
-  return streamed;
+  return StreamedFileOf(pass, file, kPrefixText);
 }
 
 FileOutcome StampTextFile(TextOverlayPass& pass, const FileNode& file, const LayText& lay, const TextArea& area) {

@@ -1,8 +1,6 @@
 #include "ui/preset_settings.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/output_names.h"
@@ -12,18 +10,6 @@ namespace {
 
 constexpr const char* kCells[] = {"top-left", "top",         "top-right", "left",        "center",
                                   "right",    "bottom-left", "bottom",    "bottom-right"};
-
-std::string Number(double value) {
-  char text[64];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-std::string Hex(gdi::COLORREF color) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X%02X%02X", gdi::GetRValue(color), gdi::GetGValue(color),
-                gdi::GetBValue(color));
-  return text;
-}
 
 bool ParseNumber(const std::string& text, double* out) {
   if (text.empty()) return false;
@@ -103,13 +89,10 @@ gdi::HFONT FontOf(const std::string& face, double points, const gdi::LOGFONT& st
 }  // namespace
 
 std::vector<PresetEntry> PresetEntriesOf(const StampSettings& s) {
-  using Kind = PresetEntry::Kind;
-  std::vector<PresetEntry> entries;
-  const auto text = [&](const char* name, const std::string& value) { entries.push_back({name, value, Kind::kText}); };
-  const auto number = [&](const char* name, double value) { entries.push_back({name, Number(value), Kind::kNumber}); };
-  const auto flag = [&](const char* name, bool value) {
-    entries.push_back({name, value ? "true" : "false", Kind::kFlag});
-  };
+  PresetEntryList list;
+  const auto text = [&list](const char* name, const std::string& value) { list.Text(name, value); };
+  const auto number = [&list](const char* name, double value) { list.Number(name, value); };
+  const auto flag = [&list](const char* name, bool value) { list.Flag(name, value); };
 
   const gdi::LOGFONT font = DescriptionOf(s);
   if (s.OverlayKind == 0) {
@@ -119,7 +102,7 @@ std::vector<PresetEntry> PresetEntriesOf(const StampSettings& s) {
   }
   text("font", font.lfFaceName);
   if (s.SizePercent > 0) {
-    text("size", Number(s.SizePercent) + "%");
+    text("size", PresetNumber(s.SizePercent) + "%");
   } else {
     number("size", PointsOf(font));
   }
@@ -127,21 +110,21 @@ std::vector<PresetEntry> PresetEntriesOf(const StampSettings& s) {
   flag("italic", font.lfItalic != 0);
   flag("underline", font.lfUnderline != 0);
   flag("strikeout", font.lfStrikeOut != 0);
-  text("color", Hex(s.TextColor));
+  text("color", PresetColour(s.TextColor));
   text("anchor", kCells[s.AnchorCell >= 0 && s.AnchorCell <= 8 ? s.AnchorCell : 4]);
   if (s.PlacementMode == 1) text("at", std::to_string(s.ExactX) + "," + std::to_string(s.ExactY));
   flag("tile", s.PlacementMode == 2);
   number("angle", s.Angle);
   number("transparency", s.Transparency);
   if (s.MarginPercent > 0) {
-    text("margin", Number(s.MarginPercent) + "%");
+    text("margin", PresetNumber(s.MarginPercent) + "%");
   } else {
     number("margin", s.MarginPixels);
   }
-  text("outline", std::to_string(s.OutlineWidth) + ":" + Hex(s.OutlineColor));
+  text("outline", std::to_string(s.OutlineWidth) + ":" + PresetColour(s.OutlineColor));
   if (s.Shadow)
     text("shadow", std::to_string(s.ShadowX) + "," + std::to_string(s.ShadowY) + "," + std::to_string(s.ShadowBlur) +
-                       ":" + Hex(s.ShadowColor));
+                       ":" + PresetColour(s.ShadowColor));
   flag("open", s.OpenTargetWhenDone != 0);
   flag("recursive", s.Recursive);
   text("format", OutputFormatName(s.Format));
@@ -151,7 +134,7 @@ std::vector<PresetEntry> PresetEntriesOf(const StampSettings& s) {
   text("existing", ExistingOutputsName(s.Existing));
   text("metadata", MetadataChoiceName(s.Metadata));
   if (s.JpegCopies != JpegPath::kAuto) text("jpeg-path", JpegPathName(s.JpegCopies));
-  return entries;
+  return list.Entries;
 }
 
 bool ApplyPresetEntries(const std::vector<PresetEntry>& entries, StampSettings* settings, std::string* error) {

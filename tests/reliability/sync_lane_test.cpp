@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,42 @@ int UnnamedOpenFiles() {
       ++count;
   }
   return count;
+}
+
+// Runs the batch in a child process that interrupts itself (SIGINT) once `reports` files are
+// reported, and gives back how it ended and how many partial files lay in `target` then (-1 when
+// it never got there).
+struct InterruptedRun {
+  ChildOutcome child;
+  int partial_files = -1;
+};
+
+InterruptedRun RunInterruptedAtReport(std::size_t reports, const std::string& target,
+                                      const std::function<void(RecordingWindow&)>& run_batch) {
+  InterruptedRun run;
+  int seen[2];
+  if (::pipe(seen) != 0) return run;
+  run.child = RunInChild([&] {
+    ::close(seen[0]);
+    HandleInterrupts();
+    RecordingWindow window;
+    window.stop_requested = [&] {
+      if (window.finished.size() == reports) {
+        const char waiting = static_cast<char>(PartialFiles(target).size());
+        if (::write(seen[1], &waiting, 1) != 1) ::_exit(3);
+        ::kill(::getpid(), SIGINT);
+        for (;;) ::pause();  // the interrupt's own thread ends the process
+      }
+      return false;
+    };
+    run_batch(window);
+    return 2;  // the run ended without the interrupt
+  });
+  ::close(seen[1]);
+  char waiting = 0;
+  if (::read(seen[0], &waiting, 1) == 1) run.partial_files = waiting;
+  ::close(seen[0]);
+  return run;
 }
 
 TEST_F(ReliabilitySyncLane, AWaitingCopyReplacedByALinkFailsItsOwnFile) {
@@ -90,32 +127,10 @@ TEST_F(ReliabilitySyncLane, AWaitingCopyReplacedByALinkFailsItsOwnFile) {
 
 TEST_F(ReliabilitySyncLane, InterruptWhileCopiesWaitLeavesNoneOfThem) {
   for (int i = 0; i < kFiles; ++i) AddImage("p" + std::to_string(i) + ".png", Gradient(24, 16, i));
-  int seen[2];
-  ASSERT_EQ(::pipe(seen), 0);
-  const ChildOutcome child = RunInChild([&] {
-    ::close(seen[0]);
-    HandleInterrupts();
-    RecordingWindow window;
-    window.stop_requested = [&] {
-      if (window.finished.size() == 1) {
-        const char waiting = static_cast<char>(PartialFiles(target_).size());
-        if (::write(seen[1], &waiting, 1) != 1) ::_exit(3);
-        ::kill(::getpid(), SIGINT);
-        for (;;) ::pause();  // the interrupt's own thread ends the process
-      }
-      return false;
-    };
-    RunBatch(window);
-    return 2;  // the run ended without the interrupt
-  });
-  ::close(seen[1]);
-  char waiting = 0;
-  const bool heard = ::read(seen[0], &waiting, 1) == 1;
-  ::close(seen[0]);
-  ASSERT_TRUE(child.exited);
-  EXPECT_EQ(child.status, 128 + SIGINT);
-  ASSERT_TRUE(heard);
-  EXPECT_GE(waiting, 3) << "copies were waiting when the interrupt came";
+  const InterruptedRun run = RunInterruptedAtReport(1, target_, [this](RecordingWindow& window) { RunBatch(window); });
+  ASSERT_TRUE(run.child.exited);
+  EXPECT_EQ(run.child.status, 128 + SIGINT);
+  EXPECT_GE(run.partial_files, 3) << "copies were waiting when the interrupt came";
   // The file reported is whole under its name; the copies that waited are gone.
   EXPECT_TRUE(PartialFiles(target_).empty());
   EXPECT_EQ(FileNames(target_), std::vector<std::string>{"Image_p0.png"});
@@ -141,33 +156,11 @@ TEST_F(ReliabilitySyncLane, FilesMadeAheadAreGoneAfterTheRunAndAfterAnInterrupt)
   SCOPED_TRACE("an interrupt");
   std::filesystem::remove_all(target_);
   std::filesystem::create_directory(target_);
-  int seen[2];
-  ASSERT_EQ(::pipe(seen), 0);
-  const ChildOutcome child = RunInChild([&] {
-    ::close(seen[0]);
-    HandleInterrupts();
-    RecordingWindow window;
-    window.stop_requested = [&] {
-      // By the third report the copies waiting were written into files made ahead.
-      if (window.finished.size() == 3) {
-        const char count[1] = {static_cast<char>(PartialFiles(target_).size())};
-        if (::write(seen[1], count, 1) != 1) ::_exit(3);
-        ::kill(::getpid(), SIGINT);
-        for (;;) ::pause();  // the interrupt's own thread ends the process
-      }
-      return false;
-    };
-    RunBatch(window);
-    return 2;  // the run ended without the interrupt
-  });
-  ::close(seen[1]);
-  char count[1] = {};
-  const bool heard = ::read(seen[0], count, 1) == 1;
-  ::close(seen[0]);
-  ASSERT_TRUE(child.exited);
-  EXPECT_EQ(child.status, 128 + SIGINT);
-  ASSERT_TRUE(heard);
-  EXPECT_GT(count[0], 0) << "copies were waiting under partial names when the interrupt came";
+  // By the third report the copies waiting were written into files made ahead.
+  const InterruptedRun run = RunInterruptedAtReport(3, target_, [this](RecordingWindow& window) { RunBatch(window); });
+  ASSERT_TRUE(run.child.exited);
+  EXPECT_EQ(run.child.status, 128 + SIGINT);
+  EXPECT_GT(run.partial_files, 0) << "copies were waiting under partial names when the interrupt came";
   // Neither the copies that waited nor the files made ahead left anything.
   EXPECT_TRUE(PartialFiles(target_).empty());
   for (const std::string& name : FileNames(target_)) EXPECT_EQ(ReadImage(target_ + "/" + name).width, 24) << name;
